@@ -153,9 +153,9 @@ void CheckGrid(const std::int16_t k[15], int scale, int result,
   const bool passes_steps_1_to_9 = !same_side && !degenerate && !parallel;
   if (result == 1) {
     Check(passes_steps_1_to_9, "accepted only past the plane tests");
-    Check(end == (sp > 0 ? kTrimP1 : kTrimP2),
-          "the end replaced is p exactly when p is beyond the snap on the "
-          "positive side");
+    Check(end == (sp > sq ? kTrimP1 : kTrimP2),
+          "the end replaced is p exactly when p lies farther toward the "
+          "positive side than q, after the snap");
   }
   if (!passes_steps_1_to_9) {
     Check(result == 0, "rejected by the plane tests");

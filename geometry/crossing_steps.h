@@ -24,6 +24,8 @@
 //   Abs(v)           |v|, per lane
 //   AtLeast(v, c), Above(v, c), Below(v, c)  v >= c, v > c, v < c per lane
 //                    (false where v is NaN)
+//   Greater(a, b)    a > b per lane, for two values (false where either is
+//                    NaN)
 //   ZeroUnless(m, v) v where m holds, +0.0 elsewhere
 //   And(a, b), AndNot(a, b)  a & b, a & ~b
 //   Any(m)           whether m holds in some lane
@@ -63,6 +65,7 @@ struct ScalarLanes {
   static Mask AtLeast(Value v, double c) { return v >= c; }
   static Mask Above(Value v, double c) { return v > c; }
   static Mask Below(Value v, double c) { return v < c; }
+  static Mask Greater(Value a, Value b) { return a > b; }
   static Value ZeroUnless(Mask m, Value v) { return m ? v : 0.0; }
   static Mask And(Mask a, Mask b) { return a && b; }
   static Mask AndNot(Mask a, Mask b) { return a && !b; }
@@ -160,8 +163,14 @@ VANTREL_ALWAYS_INLINE typename L::Mask CrossingSteps(
   alive = L::AndNot(alive, L::Above(dp * dq, 0.0));
   if (!L::Any(alive)) return alive;
 
-  // The end on the positive side goes; when p is not strictly on it, q does.
-  out.p_goes = L::Above(dp, 0.0);
+  // The end lying farther toward the positive side goes. With the ends on
+  // opposite sides that is the one on the positive side. With one end on
+  // the plane it is the other end when that lies on the positive side (the
+  // segment is dropped whole, up to the point where it touches), and the end
+  // on the plane itself when the other lies on the negative side: the
+  // crossing is that end, and the segment keeps its length whichever end
+  // the file names first. With both ends on the plane, or a NaN, q goes.
+  out.p_goes = L::Greater(dp, dq);
 
   // A segment (nearly) parallel to the plane has no single crossing.
   const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;

@@ -11,8 +11,11 @@ inline constexpr double kEpsilon = 0.000001;
 /// Decides whether the segment p-q crosses or touches the triangle a, b, c.
 ///
 /// Returns 1 on a crossing: `crossing` then holds the crossing point and
-/// `end` the end of the segment lying on the triangle's positive side, which
-/// is to be replaced by it (when neither end lies strictly on that side, p2).
+/// `end` the end to be replaced by it: the one lying farther toward the
+/// triangle's positive side (p2 when the ends lie equally far, which after
+/// the snap to the plane means both on it). So an end on the positive side
+/// goes, and a segment that only touches the plane from the negative side
+/// loses nothing but keeps its length, whichever end touches.
 /// Returns 0 otherwise; `crossing` and `end` may have been written all the
 /// same and must be ignored.
 ///

@@ -48,11 +48,12 @@ std::vector<Case> Cases() {
       {"both ends below", kT, {{0, 0, 0}, {0, 4, 0}}, 0},
       {"both ends above flipped", kTFlipped, {{0, 6, 0}, {0, 10, 0}}, 0},
 
-      // An end on the plane: the segment keeps its length only when it comes
-      // from the negative side and ends there; otherwise it collapses.
+      // An end on the plane: the end farther toward the positive side goes.
+      // From the negative side the segment keeps its length, whichever end
+      // touches; from the positive side it collapses to the touching point.
       {"ends on plane from below", kT, {{0, 0, 0}, {0, 5, 0}}, 1, kTrimP2,
        Point3{0, 5, 0}},
-      {"starts on plane going down", kT, {{0, 5, 0}, {0, 0, 0}}, 1, kTrimP2,
+      {"starts on plane going down", kT, {{0, 5, 0}, {0, 0, 0}}, 1, kTrimP1,
        Point3{0, 5, 0}},
       {"starts on plane going up", kT, {{0, 5, 0}, {0, 10, 0}}, 1, kTrimP2,
        Point3{0, 5, 0}},
@@ -71,7 +72,7 @@ std::vector<Case> Cases() {
       {"first end at Epsilon stays off the plane", kUnit,
        Vertical(0.25, kEpsilon, -1, 0.25), 1, kTrimP1},
       {"first end below Epsilon snaps to the plane", kUnit,
-       Vertical(0.25, Below(kEpsilon), -1, 0.25), 1, kTrimP2},
+       Vertical(0.25, Below(kEpsilon), -1, 0.25), 1, kTrimP1},
 
       // The parametric bounds are inclusive.
       {"s at lower bound", kUnit, Vertical(0.25, -1, 1, -0.000001), 1,
@@ -119,17 +120,19 @@ std::vector<Case> Cases() {
        1, kTrimP2,
        Point3{-0x1.3831793e6cfa2p-3, -0x1.ede5aaabd6d07p-4,
               0x1.81f1d56004a3ep-5}},
-      // Found by search: with the first end's distance added in the order
-      // x, y, z instead of z, y, x, the first end would be replaced.
+      // Found by search: the second end lies within the snap of the plane
+      // and the first one just at it. Added in the order z, y, x, the first
+      // end's distance snaps too, and the second end goes; added x, y, z, it
+      // would stay off the plane, and the first end would go.
       {"summation order decides the end",
-       {{-0x1.3333333333334p-2, 0x1.3333333333334p-1, -0x1.999999999999ap-1},
-        {0, 0x1.999999999999ap-3, -0x1.999999999999ap-3},
-        {-0x1.999999999999ap-2, 0x1.3333333333334p-2, -0x1.999999999999ap-4}},
-       {{-0x1.13dcef6f799cp-2, 0x1.fbeb7ec4e6c63p-2, -0x1.3714c53c0cdfcp-1},
-        {0x1.150334b14a65cp+0, 0x1.5dbd4c762c373p+1, -0x1.764f8584887dp+0}},
+       {{0x1.999999999999ap-4, 0x1p-1, -0x1.999999999999ap-2},
+        {-0x1.999999999999ap-4, -0x1.999999999999ap-3, 0x1p-1},
+        {0x1.3333333333333p-1, -0x1.3333333333333p-2, 0x1.3333333333333p-1}},
+       {{0x1.ace5588b9fa5fp-3, 0x1.a199b8b48fd05p-7, 0x1.bbd9679f347dcp-3},
+        {-0x1.5fd36e0a02012p-5, 0x1.727412c4c55bcp-3, 0x1.93aec9975553fp-7}},
        1, kTrimP2,
-       Point3{-0x1.13dc5efb9f33dp-2, 0x1.fbec6dcc63e01p-2,
-              -0x1.3714f2e7a884p-1}},
+       Point3{0x1.514f820941104p-5, 0x1.ff5680b868a5ep-4,
+              0x1.498a2b36ebccp-4}},
   };
 }
 

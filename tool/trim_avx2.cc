@@ -29,6 +29,9 @@ struct Lanes4 {
   static Mask Below(Value v, double c) {
     return _mm256_cmp_pd(v, _mm256_set1_pd(c), _CMP_LT_OQ);
   }
+  static Mask Greater(Value a, Value b) {
+    return _mm256_cmp_pd(a, b, _CMP_GT_OQ);
+  }
   static Value ZeroUnless(Mask m, Value v) { return _mm256_and_pd(m, v); }
   static Mask And(Mask a, Mask b) { return _mm256_and_pd(a, b); }
   static Mask AndNot(Mask a, Mask b) { return _mm256_andnot_pd(b, a); }

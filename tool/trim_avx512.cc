@@ -28,6 +28,9 @@ struct Lanes8 {
   static Mask Below(Value v, double c) {
     return _mm512_cmp_pd_mask(v, _mm512_set1_pd(c), _CMP_LT_OQ);
   }
+  static Mask Greater(Value a, Value b) {
+    return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ);
+  }
   static Value ZeroUnless(Mask m, Value v) { return _mm512_maskz_mov_pd(m, v); }
   static Mask And(Mask a, Mask b) { return a & b; }
   static Mask AndNot(Mask a, Mask b) { return a & ~b; }

@@ -20,6 +20,7 @@ struct Lanes2 {
   static Mask AtLeast(Value v, double c) { return _mm_cmpge_pd(v, _mm_set1_pd(c)); }
   static Mask Above(Value v, double c) { return _mm_cmpgt_pd(v, _mm_set1_pd(c)); }
   static Mask Below(Value v, double c) { return _mm_cmplt_pd(v, _mm_set1_pd(c)); }
+  static Mask Greater(Value a, Value b) { return _mm_cmpgt_pd(a, b); }
   static Value ZeroUnless(Mask m, Value v) { return _mm_and_pd(m, v); }
   static Mask And(Mask a, Mask b) { return _mm_and_pd(a, b); }
   static Mask AndNot(Mask a, Mask b) { return _mm_andnot_pd(b, a); }
