@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "bench/workloads.h"
-#include "tool/format.h"
-#include "tool/ldraw_reader.h"
-#include "tool/ldraw_sets.h"
-#include "tool/ldraw_writer.h"
-#include "tool/text_file.h"
-#include "tool/trim.h"
+#include "ldraw/format.h"
+#include "ldraw/reader.h"
+#include "ldraw/sets.h"
+#include "ldraw/writer.h"
+#include "platform/text_file.h"
+#include "trim/trimmer.h"
 
 namespace {
 

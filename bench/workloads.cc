@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/splitmix64.h"
-#include "tool/format.h"
+#include "testing/splitmix64.h"
+#include "ldraw/format.h"
 
 namespace {
 

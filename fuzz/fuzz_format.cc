@@ -31,7 +31,7 @@
 #include <string>
 #include <system_error>
 
-#include "tool/format.h"
+#include "ldraw/format.h"
 
 namespace {
 

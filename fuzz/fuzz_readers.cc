@@ -38,9 +38,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tool/ldraw_reader.h"
-#include "tool/ldraw_sets.h"
-#include "tool/text_file.h"
+#include "ldraw/reader.h"
+#include "ldraw/sets.h"
+#include "platform/text_file.h"
 
 namespace {
 

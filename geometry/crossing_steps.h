@@ -4,7 +4,7 @@
 // The part of the crossing test that depends on the segment, written once.
 // IntersectPreparedTriangle runs it on one triangle with plain doubles; the
 // trimming pass runs the very same steps on several triangles at a time,
-// one triangle per lane of a vector (tool/lane_search.h). Each lane
+// one triangle per lane of a vector (trim/search.h). Each lane
 // performs the same correctly rounded operations in the same order as the
 // plain version, so every lane computes the same bits; only the
 // bookkeeping of which triangles are still in the running differs, and the

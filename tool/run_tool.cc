@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "tool/console.h"
-#include "tool/ldraw_reader.h"
-#include "tool/ldraw_sets.h"
-#include "tool/ldraw_writer.h"
-#include "tool/same_file.h"
-#include "tool/text_file.h"
-#include "tool/trim.h"
+#include "platform/console.h"
+#include "ldraw/reader.h"
+#include "ldraw/sets.h"
+#include "ldraw/writer.h"
+#include "platform/same_file.h"
+#include "platform/text_file.h"
+#include "trim/trimmer.h"
 
 namespace {
 
