@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "testing/case_table.h"
+
 namespace {
 
 struct FormatCase {
@@ -14,8 +16,6 @@ struct FormatCase {
   double value;
   std::string expected;
 };
-
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 std::string Zeros(int count) { return std::string(count, '0'); }
 
@@ -140,10 +140,6 @@ TEST_P(FormatFixed6Test, WritesExpectedText) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FormatFixed6Test, testing::ValuesIn(kFormatCases),
-    [](const testing::TestParamInfo<FormatCase>& info) {
-      return std::string(info.param.name);
-    });
+VANTREL_CASE_TABLE(FormatFixed6Test, FormatCase, kFormatCases);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/text_file.h"
+#include "testing/case_table.h"
 
 namespace {
 
@@ -59,8 +60,6 @@ struct SurfaceCase {
   std::string input;
   std::vector<TriangleCoordinates> expected;
 };
-
-void PrintTo(const SurfaceCase& c, std::ostream* os) { *os << c.name; }
 
 const SurfaceCase kSurfaceCases[] = {
     {"empty", "", {}},
@@ -142,11 +141,7 @@ TEST_P(ReadSurfaceFileTest, ReadsTriangles) {
   EXPECT_EQ(Coordinates(surfaces), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadSurfaceFileTest, testing::ValuesIn(kSurfaceCases),
-    [](const testing::TestParamInfo<SurfaceCase>& info) {
-      return std::string(info.param.name);
-    });
+VANTREL_CASE_TABLE(ReadSurfaceFileTest, SurfaceCase, kSurfaceCases);
 
 TEST(ReadSurfaceFile, CrLfLineEnds) {
   const std::string input = "0 x\r\n3 16 1 2 3 4 5 6 7 8 9\r\n\x1a" + kTriangle;
@@ -164,8 +159,6 @@ struct SurfaceLimitCase {
   ReadResult result;
   std::size_t stored;
 };
-
-void PrintTo(const SurfaceLimitCase& c, std::ostream* os) { *os << c.name; }
 
 const SurfaceLimitCase kSurfaceLimitCases[] = {
     {"thousand_triangles", Repeat(kTriangle, 1000), ReadResult::kOk, 1000},
@@ -199,11 +192,7 @@ TEST_P(ReadSurfaceFileLimitTest, CountsTriangles) {
   EXPECT_EQ(surfaces.triangles.size(), c.stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadSurfaceFileLimitTest, testing::ValuesIn(kSurfaceLimitCases),
-    [](const testing::TestParamInfo<SurfaceLimitCase>& info) {
-      return std::string(info.param.name);
-    });
+VANTREL_CASE_TABLE(ReadSurfaceFileLimitTest, SurfaceLimitCase, kSurfaceLimitCases);
 
 // --------------------------------------------------------------- line file
 
@@ -213,8 +202,6 @@ struct LineCase {
   std::vector<SegmentCoordinates> expected;
   std::string removed;  // what the removed-line file receives
 };
-
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 const LineCase kLineCases[] = {
     {"empty", "", {}, ""},
@@ -300,11 +287,7 @@ TEST_P(ReadLineFileTest, ReadsLinesWithoutRemovedFile) {
   EXPECT_EQ(Coordinates(lines), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadLineFileTest, testing::ValuesIn(kLineCases),
-    [](const testing::TestParamInfo<LineCase>& info) {
-      return std::string(info.param.name);
-    });
+VANTREL_CASE_TABLE(ReadLineFileTest, LineCase, kLineCases);
 
 TEST(ReadLineFile, CrLfLineEnds) {
   // Line ends come in as CR LF and go out as CR LF; a lone CR is kept.
@@ -327,8 +310,6 @@ struct LineLimitCase {
   std::size_t stored;
   std::string removed;
 };
-
-void PrintTo(const LineLimitCase& c, std::ostream* os) { *os << c.name; }
 
 const LineLimitCase kLineLimitCases[] = {
     {"thousand_lines", Repeat(kLine, 1000), ReadResult::kOk, 1000, ""},
@@ -360,10 +341,6 @@ TEST_P(ReadLineFileLimitTest, CountsLines) {
   EXPECT_EQ(removed_text, c.removed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadLineFileLimitTest, testing::ValuesIn(kLineLimitCases),
-    [](const testing::TestParamInfo<LineLimitCase>& info) {
-      return std::string(info.param.name);
-    });
+VANTREL_CASE_TABLE(ReadLineFileLimitTest, LineLimitCase, kLineLimitCases);
 
 }  // namespace

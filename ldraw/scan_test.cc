@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "testing/case_table.h"
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -28,8 +30,6 @@ struct IntCase {
   int value;         // when ok
   std::string rest;  // what is left; the whole input on failure
 };
-
-void PrintTo(const IntCase& c, std::ostream* os) { *os << c.name; }
 
 const IntCase kIntCases[] = {
     {"type_then_colour", "2 24", true, 2, " 24"},
@@ -69,11 +69,7 @@ TEST_P(ScanIntTest, ReadsLikePercentD) {
   EXPECT_EQ(text, c.rest);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScanIntTest, testing::ValuesIn(kIntCases),
-    [](const testing::TestParamInfo<IntCase>& info) {
-      return std::string(info.param.name);
-    });
+VANTREL_CASE_TABLE(ScanIntTest, IntCase, kIntCases);
 
 // ------------------------------------------------------------- ScanColour
 
@@ -83,8 +79,6 @@ struct ColourCase {
   bool ok;
   std::string rest;
 };
-
-void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 
 const ColourCase kColourCases[] = {
     {"decimal", "16 0 0", true, " 0 0"},
@@ -112,11 +106,7 @@ TEST_P(ScanColourTest, ReadsDecimalOrDirectColour) {
   EXPECT_EQ(text, c.rest);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScanColourTest, testing::ValuesIn(kColourCases),
-    [](const testing::TestParamInfo<ColourCase>& info) {
-      return std::string(info.param.name);
-    });
+VANTREL_CASE_TABLE(ScanColourTest, ColourCase, kColourCases);
 
 // ------------------------------------------------------------- ScanDouble
 
@@ -127,8 +117,6 @@ struct DoubleCase {
   double value;  // when ok; compared bit for bit (NaN: any NaN)
   std::string rest;
 };
-
-void PrintTo(const DoubleCase& c, std::ostream* os) { *os << c.name; }
 
 // The largest double is 2^1024 - 2^971. Halfway to 2^1024, where a correctly
 // rounded read goes to the even neighbour 2^1024, i.e. overflows:
@@ -264,11 +252,7 @@ TEST_P(ScanDoubleTest, ReadsLikeStrtod) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScanDoubleTest, testing::ValuesIn(kDoubleCases),
-    [](const testing::TestParamInfo<DoubleCase>& info) {
-      return std::string(info.param.name);
-    });
+VANTREL_CASE_TABLE(ScanDoubleTest, DoubleCase, kDoubleCases);
 
 // Ten million digits balanced by an eight-digit exponent, so that only the
 // whole exponent tells whether the value is in range. Built here rather than

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/text_file.h"
+#include "testing/case_table.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ struct WriterCase {
   LineEnds line_ends;
   std::string expected;
 };
-
-void PrintTo(const WriterCase& c, std::ostream* os) { *os << c.name; }
 
 const WriterCase kWriterCases[] = {
     {"no_segments",
@@ -95,10 +94,6 @@ TEST_P(WriteTrimmedLineFileTest, WritesHeaderSegmentsAndEndLine) {
   EXPECT_EQ(text, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WriteTrimmedLineFileTest, testing::ValuesIn(kWriterCases),
-    [](const testing::TestParamInfo<WriterCase>& info) {
-      return std::string(info.param.name);
-    });
+VANTREL_CASE_TABLE(WriteTrimmedLineFileTest, WriterCase, kWriterCases);
 
 }  // namespace

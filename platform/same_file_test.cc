@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "testing/case_table.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,8 +27,6 @@ std::string Utf8(const fs::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
 }
-
-void PrintTo(const SameFileCase& c, std::ostream* os) { *os << c.name; }
 
 // The folder holds the files x, y and sub/x, the folder sub, a hard link
 // "hard" and a symbolic link "soft" to x, a symbolic link "subsoft" to sub,
@@ -102,10 +102,6 @@ TEST_P(SameFileTest, TellsWhetherPathsNameOneFile) {
   EXPECT_FALSE(fs::exists("nodir"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SameFileTest, testing::ValuesIn(kSameFileCases),
-    [](const testing::TestParamInfo<SameFileCase>& info) {
-      return std::string(info.param.name);
-    });
+VANTREL_CASE_TABLE(SameFileTest, SameFileCase, kSameFileCases);
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/case_table.h"
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -31,8 +33,6 @@ struct ReadCase {
   std::string input;
   Lines expected;
 };
-
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kLongLine(10000, 'x');
 
@@ -82,11 +82,7 @@ TEST_P(TextReaderTest, ReadsLinesFromMemory) {
   EXPECT_FALSE(reader.failed());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextReaderTest, testing::ValuesIn(kReadCases),
-    [](const testing::TestParamInfo<ReadCase>& info) {
-      return std::string(info.param.name);
-    });
+VANTREL_CASE_TABLE(TextReaderTest, ReadCase, kReadCases);
 
 // ------------------------------------------------------- writing in memory
 
@@ -96,8 +92,6 @@ struct WriteCase {
   std::vector<std::string> writes;
   std::string expected;
 };
-
-void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 const WriteCase kWriteCases[] = {
     {"lf_unchanged", LineEnds::kLf, {"a\nb", "\r\n", "c\n"}, "a\nb\r\nc\n"},
@@ -122,11 +116,7 @@ TEST_P(TextWriterTest, WritesLineEndsToMemory) {
   EXPECT_EQ(text, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextWriterTest, testing::ValuesIn(kWriteCases),
-    [](const testing::TestParamInfo<WriteCase>& info) {
-      return std::string(info.param.name);
-    });
+VANTREL_CASE_TABLE(TextWriterTest, WriteCase, kWriteCases);
 
 // ----------------------------------------------------------------- files
 
