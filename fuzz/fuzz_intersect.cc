@@ -9,7 +9,7 @@
 //  - odd: grid points. The next byte picks a scale 2^e, e in [-30, 18], and
 //    each coordinate is k * 2^e with k a 16-bit integer. On this grid every
 //    quantity up to the crossing parameter is computed exactly by the tool
-//    (see "grid input"), so the target predicts those steps exactly with
+//    (see "grid input"), so the target predicts those tests exactly with
 //    128-bit integers and checks the tool against the prediction.
 //
 // Any input
@@ -40,21 +40,22 @@
 // (units 2^e) below 2^16, the normal's components integers (units 2^2e)
 // below 2^33, and every product and partial sum of d, dP, dQ, w and the
 // numerator of t an integer (units 2^3e) below 2^51. All are exact in
-// doubles, so steps 1 to 9 of the test (snap, same side, degenerate normal,
-// end, parallel) are decided exactly as with real numbers, and the target
-// predicts them exactly. In particular the numerator of t is exactly -dP and
+// doubles, so the test's plane tests (the snap of the ends to the plane, the
+// same-side rejection, the degenerate normal, the choice of the end and the
+// parallel rejection) are decided exactly as with real numbers, and the
+// target predicts them exactly. In particular the numerator of t is exactly -dP and
 // w exactly dQ - dP, so the tool's t is the correctly rounded
 // dP / (dP - dQ).
 //
-// Where the crossing lies. Let e = 1e-6 (the snap tolerance). After steps 5
-// to 9 passed:
+// Where the crossing lies. Let e = 1e-6 (the snap tolerance). Once the plane
+// tests passed:
 //  - neither end snapped: dP * dQ <= 0, so t = dP / (dP - dQ) is in [0, 1];
 //  - only p snapped (|dP| < e <= |dQ|): on opposite sides t is in [0, 1];
 //    on the same side t = -|dP| / (|dQ| - |dP|) = -|dP| / |w|, and |w| >= e
 //    > |dP| gives t in (-1, 0);
 //  - only q snapped: likewise t - 1 = |dQ| / |w| is in (0, 1), t in (1, 2);
-//  - both snapped: on the same side |w| = ||dQ| - |dP|| < e is rejected at
-//    step 9; on opposite sides t is in [0, 1].
+//  - both snapped: on the same side |w| = ||dQ| - |dP|| < e is rejected as
+//    parallel; on opposite sides t is in [0, 1].
 // So the crossing is on the line through p and q, at most one segment length
 // beyond an end, and beyond an end only when that end was snapped onto the
 // plane: t in [lo, hi] with lo = -1 if p was snapped else 0, hi = 2 if q was
@@ -65,7 +66,7 @@
 // the exact point p + (dP / (dP - dQ)) d within the rounding of t, of t*d_i
 // and of the sum (at most 2^-50 (|p_i| + |d_i|)).
 //
-// Steps 11 to 13 (s and u) round. On a triangle that is not thin (all angles
+// The crossing's coordinates in the triangle, s and u, round. On a triangle that is not thin (all angles
 // with sin^2 >= 1/256, i.e. uu*vv <= 256 |n|^2) and grid units as above, the
 // rounding moves s and u by less than 2^-20 (the derivatives of s and u with
 // respect to r are at most 2 / (|e| sin^2) per unit, and every rounding is
@@ -142,7 +143,7 @@ void CheckGrid(const std::int16_t k[15], int scale, int result,
   const Int dq = Dot(n, Sub(q, a));
   const Int w = dq - dp;
 
-  // Steps 5 to 9, exactly.
+  // The plane tests, exactly.
   const bool p_snapped = !AtLeastEpsilon(dp, 3 * scale);
   const bool q_snapped = !AtLeastEpsilon(dq, 3 * scale);
   const Int sp = p_snapped ? 0 : dp, sq = q_snapped ? 0 : dq;
@@ -150,14 +151,14 @@ void CheckGrid(const std::int16_t k[15], int scale, int result,
   const Int l1 = Abs(n.x) + Abs(n.y) + Abs(n.z);
   const bool degenerate = !AtLeastEpsilon(l1, 2 * scale);
   const bool parallel = !AtLeastEpsilon(w, 3 * scale);
-  const bool passes_steps_1_to_9 = !same_side && !degenerate && !parallel;
+  const bool passes_plane_tests = !same_side && !degenerate && !parallel;
   if (result == 1) {
-    Check(passes_steps_1_to_9, "accepted only past the plane tests");
+    Check(passes_plane_tests, "accepted only past the plane tests");
     Check(end == (sp > sq ? kTrimP1 : kTrimP2),
           "the end replaced is p exactly when p lies farther toward the "
           "positive side than q, after the snap");
   }
-  if (!passes_steps_1_to_9) {
+  if (!passes_plane_tests) {
     Check(result == 0, "rejected by the plane tests");
     return;
   }

@@ -7,8 +7,10 @@
 /// the largest double, the point and six decimals.
 inline constexpr std::size_t kFixed6BufferSize = 320;
 
-/// Writes `value` in fixed notation with six decimals, the text of C's "%f",
-/// to `out` (no terminating NUL) and returns its length.
+/// Writes `value` in fixed notation with six decimals to `out` (no
+/// terminating NUL) and returns its length. The text looks like C's "%f" but
+/// is not always the same: C rounds the exact value once, and its runtimes
+/// differ in how.
 ///
 /// The digits come from two roundings of the exact value, each deciding by
 /// the first dropped digit alone (0-4 down, 5-9 up, so halves go away from

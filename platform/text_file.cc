@@ -9,10 +9,7 @@
 
 namespace {
 
-// Block size of file reads and writes. The readers and the writer keep a
-// block each; a few small ones cost fewer fresh pages of memory, which is
-// what a short run pays most for, than a few large ones save in calls.
-constexpr std::size_t kBlockSize = 16 * 1024;
+constexpr std::size_t kBlockSize = kTextFileBlockSize;
 
 // Ends a file when read in CR LF text mode.
 constexpr char kEndOfFileMark = '\x1a';

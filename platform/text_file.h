@@ -1,6 +1,7 @@
 #ifndef VANTREL_PLATFORM_TEXT_FILE_H_
 #define VANTREL_PLATFORM_TEXT_FILE_H_
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,6 +21,11 @@ inline constexpr LineEnds kPlatformLineEnds = LineEnds::kCrLf;
 #else
 inline constexpr LineEnds kPlatformLineEnds = LineEnds::kLf;
 #endif
+
+/// Block size of file reads and writes. The readers and the writer keep a
+/// block each; a few small ones cost fewer fresh pages of memory, which is
+/// what a short run pays most for, than a few large ones save in calls.
+inline constexpr std::size_t kTextFileBlockSize = 16 * 1024;
 
 /// Opens the file at `path` (UTF-8) as bytes, for reading or, created or
 /// truncated, for writing. Returns null when that fails. On Windows the path

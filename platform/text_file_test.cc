@@ -135,8 +135,7 @@ File TempFileWith(const std::string& bytes) {
   return file;
 }
 
-// Files are read in blocks of 64 KiB.
-constexpr std::size_t kBlock = 64 * 1024;
+constexpr std::size_t kBlock = kTextFileBlockSize;
 
 TEST(TextReaderFile, CrLfSplitAcrossBlocks) {
   // The CR is the last byte of the first block, its LF the first of the next;
