@@ -3,26 +3,29 @@
 # standard streams, files without read or write permission, symbolic and hard
 # links, and inputs too large to commit, made at test time. Linux only.
 #
-#   fault_cases.sh VANTREL CASES_DIR WORK_DIR CASE
+#   fault_cases.sh CASES_DIR WORK_DIR CASE [LAUNCHER [ARG...]] VANTREL
 #
 # Runs the function case_CASE below in a fresh WORK_DIR. Each case starts
 # from the inputs of the case folder CASES_DIR/removed_four_paths (a surface
 # file with one triangle, a line file with four lines among other records),
-# whose expected results are known, and changes one thing. Exit code 0: the
+# whose expected results are known, and changes one thing. The executable
+# VANTREL is the last argument; a launcher that runs it (an emulator, say)
+# and the launcher's own arguments may stand before it. Exit code 0: the
 # case passed; 77: skipped (with the reason on standard output); anything
 # else: failed, with what differed on standard error. tests/faults.cmake
 # registers one CTest test per case_ function.
 
 set -uo pipefail
 
-if [ $# -ne 4 ]; then
-  echo "usage: $0 VANTREL CASES_DIR WORK_DIR CASE" >&2
+if [ $# -lt 4 ]; then
+  echo "usage: $0 CASES_DIR WORK_DIR CASE [LAUNCHER [ARG...]] VANTREL" >&2
   exit 2
 fi
-vantrel=$1
-cases_dir=$2
-work=$3
-name=$4
+cases_dir=$1
+work=$2
+name=$3
+shift 3
+vantrel=("$@")   # the command line that runs the tool
 
 base=$cases_dir/removed_four_paths     # the normal four-path run
 worked=$cases_dir/worked_example        # one triangle, one line, one trim
@@ -56,7 +59,7 @@ setup() {
 # comes ends the run with code 124. The caller adds the redirections of
 # standard input and output; standard error goes to $err.
 tool() {
-  timeout 60 "$vantrel" "$@" 2>"$err"
+  timeout 60 "${vantrel[@]}" "$@" 2>"$err"
 }
 
 expect_code() {  # expected actual
@@ -168,7 +171,7 @@ case_stdout_and_stdin_closed() {
 case_stdout_broken_pipe() {
   setup
   open_broken_pipe
-  env --default-signal=PIPE timeout 60 "$vantrel" surface.ldr lines.ldr \
+  env --default-signal=PIPE timeout 60 "${vantrel[@]}" surface.ldr lines.ldr \
     trimmed.ldr removed.ldr </dev/null >&4 2>"$err"
   expect_code 0 $?
   exec 4>&-
@@ -180,7 +183,7 @@ case_stdout_broken_pipe_on_error() {
   # broken pipe; the exit code is still the error's.
   setup
   open_broken_pipe
-  env --default-signal=PIPE timeout 60 "$vantrel" surface.ldr lines.ldr \
+  env --default-signal=PIPE timeout 60 "${vantrel[@]}" surface.ldr lines.ldr \
     nofolder/trimmed.ldr </dev/null >&4 2>"$err"
   expect_code 2 $?
   exec 4>&-
@@ -192,7 +195,7 @@ case_stdout_broken_pipe_on_error() {
 case_stdout_piped_to_head() {
   # As a user would: `vantrel ... | head -c 1`.
   setup
-  env --default-signal=PIPE timeout 60 "$vantrel" surface.ldr lines.ldr \
+  env --default-signal=PIPE timeout 60 "${vantrel[@]}" surface.ldr lines.ldr \
     trimmed.ldr removed.ldr </dev/null 2>"$err" | head -c 1 >"$out"
   local codes=("${PIPESTATUS[@]}")
   expect_code 0 "${codes[0]}"
@@ -233,7 +236,7 @@ case_pause_stdin_at_end() {
 # writing, so these cases can't be made there and are skipped. From a root
 # shell they can be run as another user, in a folder that user can write:
 #   setpriv --reuid=nobody --regid=nogroup --clear-groups \
-#     bash tests/fault_cases.sh VANTREL tests/cases /tmp/somewhere/x CASE
+#     bash tests/fault_cases.sh tests/cases /tmp/somewhere/x CASE VANTREL
 
 skip_as_root() {
   if [ "$(id -u)" = 0 ]; then
