@@ -42,7 +42,13 @@ fail() {
   failed=1
 }
 
+# With VANTREL_FAULTS_MUST_RUN set (continuous integration sets it), a case
+# that can't be made fails instead of being skipped.
 skip() {
+  if [ -n "${VANTREL_FAULTS_MUST_RUN:-}" ]; then
+    echo "FAIL: can't be made here, and VANTREL_FAULTS_MUST_RUN is set: $*" >&2
+    exit 1
+  fi
   echo "skipped: $*"
   exit "$skip_code"
 }
@@ -232,20 +238,45 @@ case_pause_stdin_at_end() {
 }
 
 # ------------------------------------------------------------------------
-# Permissions. Running as root, permission bits don't stop reading or
-# writing, so these cases can't be made there and are skipped. From a root
-# shell they can be run as another user, in a folder that user can write:
-#   setpriv --reuid=nobody --regid=nogroup --clear-groups \
-#     bash tests/fault_cases.sh tests/cases /tmp/somewhere/x CASE VANTREL
+# Permissions. Permission bits don't stop root from reading or writing a
+# file, so as root these cases run as the user nobody instead: in a scratch
+# folder of their own under /tmp (the build folder may lie where nobody
+# can't reach it, under /root say), with copies of this script, the case
+# folder and the executable, and through setpriv (util-linux). The scratch
+# folder is removed unless the case failed. Where no other user can be
+# taken on, the cases are skipped.
 
-skip_as_root() {
-  if [ "$(id -u)" = 0 ]; then
-    skip "running as root, where permission bits don't stop reading or writing a file"
+as_unprivileged_user() {
+  [ "$(id -u)" = 0 ] || return 0
+  command -v setpriv >/dev/null ||
+    skip "running as root, and without setpriv (util-linux) to run as another user"
+  local uid gid
+  uid=$(id -u nobody 2>/dev/null) && gid=$(id -g nobody 2>/dev/null) ||
+    skip "running as root, and there is no user nobody to run as"
+  local scratch
+  scratch=$(mktemp -d /tmp/vantrel-fault.XXXXXX) || exit 2
+  mkdir "$scratch/cases"
+  cp -R "$base" "$scratch/cases/" &&
+    cp "${BASH_SOURCE[0]}" "$scratch/fault_cases.sh" &&
+    cp "${vantrel[-1]}" "$scratch/vantrel" || exit 2
+  chmod 755 "$scratch"
+  if ! chown -R "$uid:$gid" "$scratch" ||
+     ! setpriv --reuid="$uid" --regid="$gid" --clear-groups \
+         test -w "$scratch/cases" -a -x "$scratch/vantrel"; then
+    rm -rf "$scratch"
+    skip "running as root, and user $uid can't be switched to or can't use $scratch"
   fi
+  echo "running as user nobody ($uid) in $scratch"
+  setpriv --reuid="$uid" --regid="$gid" --clear-groups \
+    bash "$scratch/fault_cases.sh" "$scratch/cases" "$scratch/work" "$name" \
+    "${vantrel[@]:0:${#vantrel[@]}-1}" "$scratch/vantrel"
+  local code=$?
+  case $code in 0|"$skip_code") rm -rf "$scratch" ;; esac
+  exit "$code"
 }
 
 case_line_file_unreadable() {
-  skip_as_root
+  as_unprivileged_user
   setup
   chmod a-r lines.ldr
   tool surface.ldr lines.ldr trimmed.ldr removed.ldr </dev/null >"$out"
@@ -259,7 +290,7 @@ case_line_file_unreadable() {
 }
 
 case_surface_file_unreadable() {
-  skip_as_root
+  as_unprivileged_user
   setup
   chmod a-r surface.ldr
   tool surface.ldr lines.ldr trimmed.ldr removed.ldr </dev/null >"$out"
@@ -273,7 +304,7 @@ case_surface_file_unreadable() {
 }
 
 case_trimmed_file_read_only() {
-  skip_as_root
+  as_unprivileged_user
   setup
   echo "0 an older file" >trimmed.ldr
   chmod a-w trimmed.ldr
