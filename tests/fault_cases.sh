@@ -3,26 +3,29 @@
 # standard streams, files without read or write permission, symbolic and hard
 # links, and inputs too large to commit, made at test time. Linux only.
 #
-#   fault_cases.sh VANTREL CASES_DIR WORK_DIR CASE
+#   fault_cases.sh CASES_DIR WORK_DIR CASE [LAUNCHER [ARG...]] VANTREL
 #
 # Runs the function case_CASE below in a fresh WORK_DIR. Each case starts
 # from the inputs of the case folder CASES_DIR/removed_four_paths (a surface
 # file with one triangle, a line file with four lines among other records),
-# whose expected results are known, and changes one thing. Exit code 0: the
+# whose expected results are known, and changes one thing. The executable
+# VANTREL is the last argument; a launcher that runs it (an emulator, say)
+# and the launcher's own arguments may stand before it. Exit code 0: the
 # case passed; 77: skipped (with the reason on standard output); anything
 # else: failed, with what differed on standard error. tests/faults.cmake
 # registers one CTest test per case_ function.
 
 set -uo pipefail
 
-if [ $# -ne 4 ]; then
-  echo "usage: $0 VANTREL CASES_DIR WORK_DIR CASE" >&2
+if [ $# -lt 4 ]; then
+  echo "usage: $0 CASES_DIR WORK_DIR CASE [LAUNCHER [ARG...]] VANTREL" >&2
   exit 2
 fi
-vantrel=$1
-cases_dir=$2
-work=$3
-name=$4
+cases_dir=$1
+work=$2
+name=$3
+shift 3
+vantrel=("$@")   # the command line that runs the tool
 
 base=$cases_dir/removed_four_paths     # the normal four-path run
 worked=$cases_dir/worked_example        # one triangle, one line, one trim
@@ -39,7 +42,13 @@ fail() {
   failed=1
 }
 
+# With VANTREL_FAULTS_MUST_RUN set (continuous integration sets it), a case
+# that can't be made fails instead of being skipped.
 skip() {
+  if [ -n "${VANTREL_FAULTS_MUST_RUN:-}" ]; then
+    echo "FAIL: can't be made here, and VANTREL_FAULTS_MUST_RUN is set: $*" >&2
+    exit 1
+  fi
   echo "skipped: $*"
   exit "$skip_code"
 }
@@ -56,7 +65,7 @@ setup() {
 # comes ends the run with code 124. The caller adds the redirections of
 # standard input and output; standard error goes to $err.
 tool() {
-  timeout 60 "$vantrel" "$@" 2>"$err"
+  timeout 60 "${vantrel[@]}" "$@" 2>"$err"
 }
 
 expect_code() {  # expected actual
@@ -168,7 +177,7 @@ case_stdout_and_stdin_closed() {
 case_stdout_broken_pipe() {
   setup
   open_broken_pipe
-  env --default-signal=PIPE timeout 60 "$vantrel" surface.ldr lines.ldr \
+  env --default-signal=PIPE timeout 60 "${vantrel[@]}" surface.ldr lines.ldr \
     trimmed.ldr removed.ldr </dev/null >&4 2>"$err"
   expect_code 0 $?
   exec 4>&-
@@ -180,7 +189,7 @@ case_stdout_broken_pipe_on_error() {
   # broken pipe; the exit code is still the error's.
   setup
   open_broken_pipe
-  env --default-signal=PIPE timeout 60 "$vantrel" surface.ldr lines.ldr \
+  env --default-signal=PIPE timeout 60 "${vantrel[@]}" surface.ldr lines.ldr \
     nofolder/trimmed.ldr </dev/null >&4 2>"$err"
   expect_code 2 $?
   exec 4>&-
@@ -192,7 +201,7 @@ case_stdout_broken_pipe_on_error() {
 case_stdout_piped_to_head() {
   # As a user would: `vantrel ... | head -c 1`.
   setup
-  env --default-signal=PIPE timeout 60 "$vantrel" surface.ldr lines.ldr \
+  env --default-signal=PIPE timeout 60 "${vantrel[@]}" surface.ldr lines.ldr \
     trimmed.ldr removed.ldr </dev/null 2>"$err" | head -c 1 >"$out"
   local codes=("${PIPESTATUS[@]}")
   expect_code 0 "${codes[0]}"
@@ -229,20 +238,45 @@ case_pause_stdin_at_end() {
 }
 
 # ------------------------------------------------------------------------
-# Permissions. Running as root, permission bits don't stop reading or
-# writing, so these cases can't be made there and are skipped. From a root
-# shell they can be run as another user, in a folder that user can write:
-#   setpriv --reuid=nobody --regid=nogroup --clear-groups \
-#     bash tests/fault_cases.sh VANTREL tests/cases /tmp/somewhere/x CASE
+# Permissions. Permission bits don't stop root from reading or writing a
+# file, so as root these cases run as the user nobody instead: in a scratch
+# folder of their own under /tmp (the build folder may lie where nobody
+# can't reach it, under /root say), with copies of this script, the case
+# folder and the executable, and through setpriv (util-linux). The scratch
+# folder is removed unless the case failed. Where no other user can be
+# taken on, the cases are skipped.
 
-skip_as_root() {
-  if [ "$(id -u)" = 0 ]; then
-    skip "running as root, where permission bits don't stop reading or writing a file"
+as_unprivileged_user() {
+  [ "$(id -u)" = 0 ] || return 0
+  command -v setpriv >/dev/null ||
+    skip "running as root, and without setpriv (util-linux) to run as another user"
+  local uid gid
+  uid=$(id -u nobody 2>/dev/null) && gid=$(id -g nobody 2>/dev/null) ||
+    skip "running as root, and there is no user nobody to run as"
+  local scratch
+  scratch=$(mktemp -d /tmp/vantrel-fault.XXXXXX) || exit 2
+  mkdir "$scratch/cases"
+  cp -R "$base" "$scratch/cases/" &&
+    cp "${BASH_SOURCE[0]}" "$scratch/fault_cases.sh" &&
+    cp "${vantrel[-1]}" "$scratch/vantrel" || exit 2
+  chmod 755 "$scratch"
+  if ! chown -R "$uid:$gid" "$scratch" ||
+     ! setpriv --reuid="$uid" --regid="$gid" --clear-groups \
+         test -w "$scratch/cases" -a -x "$scratch/vantrel"; then
+    rm -rf "$scratch"
+    skip "running as root, and user $uid can't be switched to or can't use $scratch"
   fi
+  echo "running as user nobody ($uid) in $scratch"
+  setpriv --reuid="$uid" --regid="$gid" --clear-groups \
+    bash "$scratch/fault_cases.sh" "$scratch/cases" "$scratch/work" "$name" \
+    "${vantrel[@]:0:${#vantrel[@]}-1}" "$scratch/vantrel"
+  local code=$?
+  case $code in 0|"$skip_code") rm -rf "$scratch" ;; esac
+  exit "$code"
 }
 
 case_line_file_unreadable() {
-  skip_as_root
+  as_unprivileged_user
   setup
   chmod a-r lines.ldr
   tool surface.ldr lines.ldr trimmed.ldr removed.ldr </dev/null >"$out"
@@ -256,7 +290,7 @@ case_line_file_unreadable() {
 }
 
 case_surface_file_unreadable() {
-  skip_as_root
+  as_unprivileged_user
   setup
   chmod a-r surface.ldr
   tool surface.ldr lines.ldr trimmed.ldr removed.ldr </dev/null >"$out"
@@ -270,7 +304,7 @@ case_surface_file_unreadable() {
 }
 
 case_trimmed_file_read_only() {
-  skip_as_root
+  as_unprivileged_user
   setup
   echo "0 an older file" >trimmed.ldr
   chmod a-w trimmed.ldr
