@@ -40,10 +40,14 @@ std::vector<std::string> Literals() {
     const int decimals = static_cast<int>(random.Next() % 26);
     std::string s = std::string(random.Next() % 4 == 0 ? 2 : 0, '0') +
                     Digits(random, whole);
-    if (decimals > 0 || random.Next() % 2 == 0) s += "." + Digits(random, decimals);
+    if (decimals > 0 || random.Next() % 2 == 0) {
+      s += '.';
+      s += Digits(random, decimals);
+    }
     switch (random.Next() % 8) {
       case 0:
-        s += "e" + std::to_string(static_cast<int>(random.Next() % 40) - 20);
+        s += 'e';
+        s += std::to_string(static_cast<int>(random.Next() % 40) - 20);
         break;
       case 1:
         s += " 1.5";
