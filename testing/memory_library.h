@@ -35,18 +35,31 @@ class MemoryLibrary : public SubfileSource {
     return it == reads_.end() ? 0 : it->second;
   }
 
-  bool Find(std::string_view name, std::string& path) override {
+  /// The text of the file at `path`, without counting a read; null when it
+  /// can't be read.
+  const std::string* Text(const std::string& path) const {
+    const auto it = files_.find(path);
+    if (it == files_.end() || unreadable_.count(path) != 0) return nullptr;
+    return &it->second;
+  }
+
+  /// Find without side effects.
+  bool Locate(std::string_view name, std::string& path) const {
     const std::string key = Key(name);
     if (files_.count(key) == 0) return false;
     path = key;
     return true;
   }
 
+  bool Find(std::string_view name, std::string& path) override {
+    return Locate(name, path);
+  }
+
   bool Read(const std::string& path, std::string& bytes) override {
     ++reads_[path];
-    const auto it = files_.find(path);
-    if (it == files_.end() || unreadable_.count(path) != 0) return false;
-    bytes = it->second;
+    const std::string* text = Text(path);
+    if (text == nullptr) return false;
+    bytes = *text;
     return true;
   }
 
