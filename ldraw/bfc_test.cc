@@ -35,7 +35,8 @@ const BfcCase kBfcCases[] = {
     {"noclip_ccw", " BFC NOCLIP CCW\n", true, SetsWinding(kCcw)},
     {"clip_alone", " BFC CLIP\n", true, {}},
     {"noclip_alone", " BFC NOCLIP\n", true, {}},
-    {"invertnext", " BFC INVERTNEXT\n", true, {false, false, false, kCcw, true}},
+    {"invertnext", " BFC INVERTNEXT\n", true,
+     {false, false, false, kCcw, true}},
     // Anything else says nothing.
     {"comment", " a comment\n", false},
     {"empty", "", false},

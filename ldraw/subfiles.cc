@@ -1,6 +1,7 @@
 #include "ldraw/subfiles.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <unordered_map>
 #include <utility>
 
@@ -127,12 +128,15 @@ LoadResult SurfaceFiles::Load(TextReader& surface,
       // Every file it refers to is read: count its triangles, and forget
       // the references that yield none, so that producing the triangles
       // never walks into a file for nothing.
-      std::uint64_t yield = std::min<std::uint64_t>(file.triangles.size(), cap);
+      auto yield_of = [this](const Placement& p) {
+        return files_[static_cast<std::size_t>(p.file)].yield;
+      };
+      std::uint64_t yield =
+          std::min<std::uint64_t>(file.triangles.size(), cap);
       for (const Placement& p : file.references)
-        yield = SaturatingSum(yield, files_[static_cast<std::size_t>(p.file)].yield, cap);
-      std::erase_if(file.references, [this](const Placement& p) {
-        return files_[static_cast<std::size_t>(p.file)].yield == 0;
-      });
+        yield = SaturatingSum(yield, yield_of(p), cap);
+      std::erase_if(file.references,
+                    [&](const Placement& p) { return yield_of(p) == 0; });
       file.yield = yield;
       file.state = File::State::kRead;
       stack.pop_back();
@@ -214,8 +218,10 @@ ReadResult SurfaceFiles::Expand(SurfaceSet& surfaces) const {
     const std::size_t stop =
         more ? file.references[frame.next_reference].position
              : file.triangles.size();
-    out.insert(out.end(), file.triangles.begin() + static_cast<std::ptrdiff_t>(frame.next_triangle),
-               file.triangles.begin() + static_cast<std::ptrdiff_t>(stop));
+    const auto first = file.triangles.begin();
+    out.insert(out.end(),
+               first + static_cast<std::ptrdiff_t>(frame.next_triangle),
+               first + static_cast<std::ptrdiff_t>(stop));
     frame.next_triangle = stop;
     if (more) {
       const Placement& p = file.references[frame.next_reference++];
