@@ -2,7 +2,8 @@
 # Builds the fuzz targets with the `fuzz` preset and runs each one for the
 # given number of seconds (default 60), one after the other:
 #
-#   fuzz/run.sh [SECONDS] [TARGET...]      TARGET: readers, intersect, format
+#   fuzz/run.sh [SECONDS] [TARGET...]
+#                            TARGET: readers, intersect, format, subfiles
 #
 # Each target starts from its seed corpus in fuzz/corpus/<target> and keeps
 # what it finds in build/fuzz/corpus/<target>, so later runs go on from there.
@@ -19,11 +20,13 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(readers intersect format)
+  targets=(readers intersect format subfiles)
 fi
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j2
+# The targets are named on the command line, so that each one run is built
+# whatever the build preset lists.
+cmake --build --preset fuzz -j2 --target "${targets[@]/#/fuzz_}"
 
 mkdir -p build/fuzz/artifacts
 for target in "${targets[@]}"; do

@@ -158,6 +158,7 @@ struct SurfaceLimitCase {
   std::string input;
   ReadResult result;
   std::size_t stored;
+  std::size_t limit = TriangleLimit;
 };
 
 const SurfaceLimitCase kSurfaceLimitCases[] = {
@@ -179,6 +180,14 @@ const SurfaceLimitCase kSurfaceLimitCases[] = {
          "3 16 1 2 3 4 5 6 7 8 nan\n" +
          LongComment("3 16 1 2 3 4 5 6 7 8 9", 1200),
      ReadResult::kOk, 1000},
+    // Another limit, as --no-limits sets.
+    {"past_a_lower_limit", Repeat(kTriangle, 4), ReadResult::kLimitExceeded,
+     3, 3},
+    {"quadrilateral_past_a_higher_limit",
+     Repeat(kTriangle, 1499) + kQuadrilateral, ReadResult::kLimitExceeded,
+     1499, 1500},
+    {"within_a_higher_limit", Repeat(kTriangle, 1500), ReadResult::kOk, 1500,
+     1500},
 };
 
 class ReadSurfaceFileLimitTest
@@ -188,7 +197,7 @@ TEST_P(ReadSurfaceFileLimitTest, CountsTriangles) {
   const SurfaceLimitCase& c = GetParam();
   TextReader in(std::string_view(c.input), LineEnds::kLf);
   SurfaceSet surfaces;
-  EXPECT_EQ(ReadSurfaceFile(in, surfaces), c.result);
+  EXPECT_EQ(ReadSurfaceFile(in, surfaces, c.limit), c.result);
   EXPECT_EQ(surfaces.triangles.size(), c.stored);
 }
 
@@ -309,6 +318,7 @@ struct LineLimitCase {
   ReadResult result;
   std::size_t stored;
   std::string removed;
+  std::size_t limit = LineLimit;
 };
 
 const LineLimitCase kLineLimitCases[] = {
@@ -326,6 +336,11 @@ const LineLimitCase kLineLimitCases[] = {
      ReadResult::kOk, 1000,
      "0 a\n" + kTriangle + "2 24 1 2 3\n" +
          LongComment("2 24 1 2 3 4 5 6", 1100)},
+    // Another limit, as --no-limits sets.
+    {"past_a_lower_limit", "0 a\n" + Repeat(kLine, 3) + "0 b\n" + kLine,
+     ReadResult::kLimitExceeded, 3, "0 a\n0 b\n", 3},
+    {"within_a_higher_limit", Repeat(kLine, 1500), ReadResult::kOk, 1500, "",
+     1500},
 };
 
 class ReadLineFileLimitTest : public testing::TestWithParam<LineLimitCase> {};
@@ -336,7 +351,7 @@ TEST_P(ReadLineFileLimitTest, CountsLines) {
   std::string removed_text;
   TextWriter removed(&removed_text, LineEnds::kLf);
   LineSet lines;
-  EXPECT_EQ(ReadLineFile(in, &removed, lines), c.result);
+  EXPECT_EQ(ReadLineFile(in, &removed, lines, c.limit), c.result);
   EXPECT_EQ(lines.segments.size(), c.stored);
   EXPECT_EQ(removed_text, c.removed);
 }

@@ -10,6 +10,10 @@
 inline constexpr int TriangleLimit = 1000;
 /// Most type-2 lines a line file may hold.
 inline constexpr int LineLimit = 1000;
+/// The limit of either when they are lifted (--no-limits): high enough for
+/// the largest real part, low enough that reaching it costs seconds and
+/// memory in hundreds of megabytes, not an exhausted machine.
+inline constexpr int LiftedLimit = 10'000'000;
 
 /// The surface file's triangles in file order; a quadrilateral's two
 /// triangles stand one after the other.

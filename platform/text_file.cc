@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -34,6 +36,34 @@ std::FILE* OpenFile(const char* path, bool for_writing) {
 #else
   return Unbuffered(std::fopen(path, for_writing ? "wb" : "rb"));
 #endif
+}
+
+bool ReadWholeFile(const char* path, std::string& bytes) {
+  bytes.clear();
+  std::FILE* file = OpenFile(path, /*for_writing=*/false);
+  if (file == nullptr) return false;
+  const std::uint64_t size = FileSize(file);
+  if (size != 0 && size < bytes.max_size())
+    bytes.reserve(static_cast<std::size_t>(size));
+  char block[kBlockSize];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, file)) != 0)
+    bytes.append(block, n);
+  const bool ok = !std::ferror(file);
+  std::fclose(file);
+  return ok;
+}
+
+std::uint64_t FileSize(std::FILE* file) {
+#ifdef _WIN32
+  struct _stat64 info;
+  if (_fstat64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFREG) == 0)
+    return 0;
+#else
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+#endif
+  return static_cast<std::uint64_t>(info.st_size);
 }
 
 TextReader::TextReader(std::FILE* file, LineEnds line_ends)

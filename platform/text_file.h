@@ -2,6 +2,7 @@
 #define VANTREL_PLATFORM_TEXT_FILE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -31,6 +32,14 @@ inline constexpr std::size_t kTextFileBlockSize = 16 * 1024;
 /// truncated, for writing. Returns null when that fails. On Windows the path
 /// is converted to UTF-16, so any name the file system holds can be opened.
 std::FILE* OpenFile(const char* path, bool for_writing);
+
+/// Replaces `bytes` with the whole content of the file at `path` (UTF-8),
+/// untranslated. False when the file can't be opened or read.
+bool ReadWholeFile(const char* path, std::string& bytes);
+
+/// The size in bytes of the regular file `file`, or 0 when it has none (a
+/// pipe, a terminal) or it can't be told. For reserving memory only.
+std::uint64_t FileSize(std::FILE* file);
 
 /// Reads text lines from a file or from text in memory.
 class TextReader {

@@ -39,6 +39,7 @@ foreach(case IN LISTS vantrel_e2e_cases)
       "-DCASE_DIR=${case_dir}"
       "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/e2e/${case}"
       "-DPLATFORM=${vantrel_e2e_platform}"
+      "-DLIBRARY_DIR=${CMAKE_CURRENT_LIST_DIR}/library"
       -P "${CMAKE_CURRENT_LIST_DIR}/run_case.cmake")
   set_tests_properties(e2e.${case} PROPERTIES TIMEOUT 300 LABELS e2e)
 endforeach()

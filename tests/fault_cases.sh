@@ -317,6 +317,24 @@ case_trimmed_file_read_only() {
   expect_no_stderr
 }
 
+# A sub-file found in the library but unreadable: reported with its path
+# when the surface file is opened, before any output is created.
+case_subfile_unreadable() {
+  as_unprivileged_user
+  setup
+  mkdir -p lib/parts
+  echo '3 16 0 0 0 1 0 0 0 1 0' >lib/parts/sub.dat
+  echo '1 16 0 0 0 1 0 0 0 1 0 0 0 1 SUB.DAT' >surface.ldr
+  chmod a-r lib/parts/sub.dat
+  tool -L lib surface.ldr lines.ldr trimmed.ldr removed.ldr </dev/null >"$out"
+  local code=$?
+  chmod u+r lib/parts/sub.dat
+  expect_code 2 "$code"
+  expect_stdout "Can't open file\nlib/parts/sub.dat\nPress <Enter> to quit"
+  expect_absent trimmed.ldr removed.ldr
+  expect_no_stderr
+}
+
 # ------------------------------------------------------------------------
 # An output that names an input, or the other output, under another name:
 # refused before anything is created, the inputs byte for byte as they were.
@@ -382,6 +400,22 @@ case_removed_is_link_to_trimmed_path() {
   tool surface.ldr lines.ldr trimmed.ldr link.ldr </dev/null >"$out"
   expect_refused $? trimmed.ldr
   [ -L link.ldr ] || fail "link.ldr is no longer a symbolic link"
+}
+
+case_trimmed_is_symbolic_link_to_subfile() {
+  setup
+  mkdir -p lib/p
+  echo '3 16 0 0 0 1 0 0 0 1 0' >lib/p/sub.dat
+  cp lib/p/sub.dat "$work.sub"
+  echo '1 16 0 0 0 1 0 0 0 1 0 0 0 1 Sub.dat' >surface.ldr
+  ln -s lib/p/sub.dat link.ldr
+  tool --library lib surface.ldr lines.ldr link.ldr </dev/null >"$out"
+  local code=$?
+  expect_code 2 "$code"
+  expect_stdout "Can't create file\nlink.ldr\nPress <Enter> to quit"
+  expect_file lib/p/sub.dat "$work.sub"
+  expect_absent trimmed.ldr removed.ldr
+  expect_no_stderr
 }
 
 # ------------------------------------------------------------------------

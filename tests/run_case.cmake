@@ -2,7 +2,8 @@
 #
 #   cmake -DVANTREL=<executable> [-DEMULATOR=<launcher;args>]
 #         -DCASE_DIR=<case folder> -DWORK_DIR=<scratch folder>
-#         -DPLATFORM=<linux|windows> -P run_case.cmake
+#         -DPLATFORM=<linux|windows> [-DLIBRARY_DIR=<fixture library>]
+#         -P run_case.cmake
 #
 # A case folder holds the files the run starts with, and these control files:
 #   args             the arguments, one per line, used verbatim (empty file:
@@ -14,6 +15,8 @@
 #   absent           (optional) names, one per line, that must not exist
 #                    after the run
 #   platforms        (optional) the platforms the case is registered on
+#   with_library     (optional, empty) the run starts with a copy of the
+#                    fixture library LIBRARY_DIR as the folder `library`
 #   expected/        files that must exist after the run with these bytes
 #   expected.windows/ (optional) files that replace those of expected/ for
 #                    PLATFORM=windows. A file without a replacement is
@@ -40,7 +43,7 @@ if(NOT IS_DIRECTORY "${CASE_DIR}")
 endif()
 
 set(control_names args exit_code stdout stdout.windows absent platforms
-                  expected expected.windows)
+                  with_library expected expected.windows)
 
 # ---------------------------------------------------------------------------
 # Showing bytes.
@@ -199,6 +202,12 @@ foreach(entry IN LISTS entries)
     file(COPY "${CASE_DIR}/${entry}" DESTINATION "${WORK_DIR}")
   endif()
 endforeach()
+if(EXISTS "${CASE_DIR}/with_library")
+  if(NOT IS_DIRECTORY "${LIBRARY_DIR}")
+    message(FATAL_ERROR "${CASE_DIR}: with_library needs -DLIBRARY_DIR=...")
+  endif()
+  file(COPY "${LIBRARY_DIR}/" DESTINATION "${WORK_DIR}/library")
+endif()
 
 # Standard input and output live beside the work folder, not in it.
 set(stdin_path "${WORK_DIR}.stdin")

@@ -1,17 +1,23 @@
 #include "tool/run_tool.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/console.h"
+#include "ldraw/library_folders.h"
 #include "ldraw/reader.h"
 #include "ldraw/sets.h"
+#include "ldraw/subfiles.h"
 #include "ldraw/writer.h"
+#include "platform/console.h"
 #include "platform/same_file.h"
 #include "platform/text_file.h"
+#include "tool/options.h"
 #include "trim/trimmer.h"
 
 namespace {
@@ -62,6 +68,14 @@ std::string Count(int n, std::string_view text) {
   return std::to_string(n).append(text);
 }
 
+// Room to reserve for the records of an input without a limit of 1000:
+// one per 32 bytes of the file. Real records take 40 to 80 bytes, so this
+// is enough nearly always, and never more than `limit`.
+std::size_t ReserveFor(std::FILE* file, std::size_t limit) {
+  const std::uint64_t estimate = FileSize(file) / 32;
+  return estimate < limit ? static_cast<std::size_t>(estimate) : limit;
+}
+
 }  // namespace
 
 int RunTool(int argc, char** argv) {
@@ -72,15 +86,31 @@ int RunTool(int argc, char** argv) {
     PauseBeforeExit(console);
     return code;
   };
-  auto file_message = [](std::string_view what, const char* path) {
+  auto file_message = [](std::string_view what, std::string_view path) {
     return std::string(what).append(path).append("\n");
   };
 
-  if (argc < 4 || argc > 5) return fail(kUsage, kExitUsage);
-  const char* surface_path = argv[1];
-  const char* line_path = argv[2];
-  const char* trimmed_path = argv[3];
-  const char* removed_path = argc == 5 ? argv[4] : nullptr;
+  const CommandLine command = ReadCommandLine(argc, argv);
+  if (!command.error.empty())
+    return fail(command.error + std::string(kUsage), kExitUsage);
+  if (command.help) {
+    console.Print(kHelp);
+    return kExitSuccess;
+  }
+  if (command.version) {
+    console.Print("vantrel " VANTREL_VERSION "\n");
+    return kExitSuccess;
+  }
+  if (command.paths.size() < 3 || command.paths.size() > 4)
+    return fail(kUsage, kExitUsage);
+  const char* surface_path = command.paths[0];
+  const char* line_path = command.paths[1];
+  const char* trimmed_path = command.paths[2];
+  const char* removed_path =
+      command.paths.size() == 4 ? command.paths[3] : nullptr;
+  const std::size_t triangle_limit =
+      command.no_limits ? LiftedLimit : TriangleLimit;
+  const std::size_t line_limit = command.no_limits ? LiftedLimit : LineLimit;
 
   Input line_file, surface_file;
   if (!OpenInput(line_path, line_file))
@@ -88,15 +118,47 @@ int RunTool(int argc, char** argv) {
   if (!OpenInput(surface_path, surface_file))
     return fail(file_message("Can't open file\n", surface_path), kExitFile);
 
-  // Creating an output truncates it, so an output that names an input, or
-  // the other output, is refused before either output is created.
+  // With a library, the sub-files are inputs too: every one is read now,
+  // before any output is created, and its errors come first.
+  SurfaceFiles surface_files;
+  std::vector<std::string> subfile_paths;
+  if (command.library != nullptr) {
+    LibraryFolders library(surface_path, command.library);
+    const LoadResult loaded = surface_files.Load(
+        *surface_file.reader, surface_path, library, triangle_limit);
+    switch (loaded.status) {
+      case LoadStatus::kOk:
+        break;
+      case LoadStatus::kNotFound:
+        return fail(file_message("Can't find sub-file\n", loaded.subject),
+                    kExitFile);
+      case LoadStatus::kCycle:
+        return fail(file_message("Sub-file refers to itself\n", loaded.subject),
+                    kExitFile);
+      case LoadStatus::kUnreadable:
+      case LoadStatus::kSurfaceUnreadable:
+        return fail(file_message("Can't open file\n", loaded.subject),
+                    kExitFile);
+    }
+    subfile_paths = surface_files.SubfilePaths();
+  }
+
+  // Creating an output truncates it, so an output that names an input (a
+  // sub-file included), or the other output, is refused before either
+  // output is created.
+  auto names_input = [&](const char* output) {
+    if (SameFile(output, line_path) || SameFile(output, surface_path))
+      return true;
+    for (const std::string& path : subfile_paths)
+      if (SameFile(output, path.c_str())) return true;
+    return false;
+  };
   const bool trimmed_clashes =
-      SameFile(trimmed_path, line_path) || SameFile(trimmed_path, surface_path) ||
+      names_input(trimmed_path) ||
       (removed_path != nullptr && SameFile(trimmed_path, removed_path));
   if (trimmed_clashes)
     return fail(file_message("Can't create file\n", trimmed_path), kExitFile);
-  if (removed_path != nullptr &&
-      (SameFile(removed_path, line_path) || SameFile(removed_path, surface_path)))
+  if (removed_path != nullptr && names_input(removed_path))
     return fail(file_message("Can't create file\n", removed_path), kExitFile);
 
   Output trimmed_file, removed_file;
@@ -105,14 +167,28 @@ int RunTool(int argc, char** argv) {
   if (removed_path != nullptr && !CreateOutput(removed_path, removed_file))
     return fail(file_message("Can't create file\n", removed_path), kExitFile);
 
+  // Storage for the limits, reserved once. Lifted, the limits are far
+  // beyond what most files hold: room for what the file's size suggests,
+  // grown when it holds more.
   SurfaceSet surfaces;
   LineSet lines;
-  surfaces.triangles.reserve(TriangleLimit);
+  if (command.no_limits) {
+    if (command.library == nullptr)
+      surfaces.triangles.reserve(
+          ReserveFor(surface_file.file.get(), triangle_limit));
+    lines.segments.reserve(ReserveFor(line_file.file.get(), line_limit));
+  } else {
+    surfaces.triangles.reserve(TriangleLimit);
+    lines.segments.reserve(LineLimit);
+  }
   surfaces.lanes.Reserve(TriangleLimit);
-  lines.segments.reserve(LineLimit);
 
   console.Print("\nRead Tri/Quad file...\n");
-  switch (ReadSurfaceFile(*surface_file.reader, surfaces)) {
+  const ReadResult surface_read =
+      command.library != nullptr
+          ? surface_files.Expand(surfaces)
+          : ReadSurfaceFile(*surface_file.reader, surfaces, triangle_limit);
+  switch (surface_read) {
     case ReadResult::kOk:
       break;
     case ReadResult::kLimitExceeded:
@@ -125,7 +201,7 @@ int RunTool(int argc, char** argv) {
 
   console.Print("\nRead Line file...\n");
   TextWriter* removed = removed_file.writer ? &*removed_file.writer : nullptr;
-  switch (ReadLineFile(*line_file.reader, removed, lines)) {
+  switch (ReadLineFile(*line_file.reader, removed, lines, line_limit)) {
     case ReadResult::kOk:
       break;
     case ReadResult::kLimitExceeded:

@@ -1,0 +1,80 @@
+#include "ldraw/bfc.h"
+
+#include <cstddef>
+
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+// The words of a statement, one after the other.
+class Words {
+ public:
+  explicit Words(std::string_view text) : text_(text) {}
+
+  // The next word, or an empty one at the end.
+  std::string_view Next() {
+    std::size_t i = 0;
+    while (i < text_.size() && IsSpace(text_[i])) ++i;
+    std::size_t end = i;
+    while (end < text_.size() && !IsSpace(text_[end])) ++end;
+    const std::string_view word = text_.substr(i, end - i);
+    text_.remove_prefix(end);
+    return word;
+  }
+
+ private:
+  std::string_view text_;
+};
+
+bool IsWinding(std::string_view word, Winding& winding) {
+  if (word == "CCW") {
+    winding = Winding::kCounterClockwise;
+    return true;
+  }
+  if (word == "CW") {
+    winding = Winding::kClockwise;
+    return true;
+  }
+  return false;
+}
+
+bool IsClip(std::string_view word) {
+  return word == "CLIP" || word == "NOCLIP";
+}
+
+}  // namespace
+
+bool ScanBfc(std::string_view fields, BfcStatement& statement) {
+  Words words(fields);
+  if (words.Next() != "BFC") return false;
+  const std::string_view first = words.Next();
+  const std::string_view second = words.Next();
+  if (!words.Next().empty()) return false;
+  BfcStatement s;
+  if (first == "CERTIFY") {
+    s.certify = true;
+    s.sets_winding = true;
+    if (!second.empty() && !IsWinding(second, s.winding)) return false;
+  } else if (first == "NOCERTIFY" || first == "INVERTNEXT") {
+    if (!second.empty()) return false;
+    s.no_certify = first == "NOCERTIFY";
+    s.invert_next = first == "INVERTNEXT";
+  } else if (IsWinding(first, s.winding)) {
+    // CW or CCW, then optionally CLIP or NOCLIP.
+    s.sets_winding = true;
+    if (!second.empty() && !IsClip(second)) return false;
+  } else if (IsClip(first)) {
+    // CLIP or NOCLIP, then optionally CW or CCW.
+    if (!second.empty()) {
+      if (!IsWinding(second, s.winding)) return false;
+      s.sets_winding = true;
+    }
+  } else {
+    return false;
+  }
+  statement = s;
+  return true;
+}

@@ -1,0 +1,20 @@
+#include "ldraw/library_folders.h"
+
+#include "platform/find_file.h"
+#include "platform/text_file.h"
+
+LibraryFolders::LibraryFolders(std::string_view surface_path,
+                               std::string_view library)
+    : surface_folder_(FolderOf(surface_path)), library_(library) {}
+
+bool LibraryFolders::Find(std::string_view name, std::string& path) {
+  if (FindIgnoringCase(surface_folder_, name, path)) return true;
+  for (const char* folder : {"parts", "p", "models"}) {
+    if (FindIgnoringCase(library_, JoinPath(folder, name), path)) return true;
+  }
+  return false;
+}
+
+bool LibraryFolders::Read(const std::string& path, std::string& bytes) {
+  return ReadWholeFile(path.c_str(), bytes);
+}

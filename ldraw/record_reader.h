@@ -1,0 +1,39 @@
+#ifndef VANTREL_LDRAW_RECORD_READER_H_
+#define VANTREL_LDRAW_RECORD_READER_H_
+
+#include <string>
+#include <string_view>
+
+#include "geometry/records.h"
+#include "platform/text_file.h"
+
+/// Reads an input line by line and gives each record's text for scanning:
+/// the line up to its first NUL (fields end there, as in a C string), without
+/// the byte-order mark that may open the file.
+class RecordReader {
+ public:
+  explicit RecordReader(TextReader& in) : in_(in) {}
+
+  /// Moves to the next record; false at the end of the input.
+  bool Next();
+
+  /// The whole line as read, its line end included.
+  const std::string& line() const { return line_; }
+  /// The text that fields are scanned from.
+  std::string_view fields() const { return fields_; }
+
+ private:
+  TextReader& in_;
+  std::string line_;
+  std::string_view fields_;
+  bool first_ = true;
+};
+
+/// Reads the colour and then `count` coordinates from `fields`, which then
+/// holds what follows them. True only when every field converts and every
+/// coordinate is finite: a record that fails is not an element.
+bool ScanElement(std::string_view& fields, double* coordinates, int count);
+
+inline Point3 PointAt(const double* c) { return Point3{c[0], c[1], c[2]}; }
+
+#endif  // VANTREL_LDRAW_RECORD_READER_H_

@@ -1,0 +1,380 @@
+#include "ldraw/subfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testing/case_table.h"
+#include "testing/memory_library.h"
+
+namespace {
+
+// A surface resolved through a library in memory.
+struct Resolved {
+  LoadResult load;
+  ReadResult read = ReadResult::kOk;
+  std::size_t count = 0;  // TriangleCount()
+  std::vector<Triangle> triangles;
+};
+
+Resolved Resolve(const std::string& surface, MemoryLibrary& library,
+                 std::size_t limit = TriangleLimit) {
+  Resolved r;
+  TextReader in{std::string_view(surface)};
+  SurfaceFiles files;
+  r.load = files.Load(in, "surface.ldr", library, limit);
+  if (r.load.status != LoadStatus::kOk) return r;
+  r.count = files.TriangleCount();
+  SurfaceSet surfaces;
+  r.read = files.Expand(surfaces);
+  r.triangles = std::move(surfaces.triangles);
+  return r;
+}
+
+bool SameBits(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+::testing::AssertionResult SameTriangle(const Triangle& got,
+                                        const std::vector<double>& want) {
+  const double g[9] = {got.a.x, got.a.y, got.a.z, got.b.x, got.b.y,
+                       got.b.z, got.c.x, got.c.y, got.c.z};
+  for (int i = 0; i < 9; ++i) {
+    if (!SameBits(g[i], want[static_cast<std::size_t>(i)])) {
+      return ::testing::AssertionFailure()
+             << "coordinate " << i << ": got " << std::hexfloat << g[i]
+             << ", want " << want[static_cast<std::size_t>(i)];
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::string Repeat(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+// "1 16 x y z a b c d e f g h i name" with the identity matrix.
+std::string At(double x, double y, double z, const std::string& name) {
+  return "1 16 " + std::to_string(x) + " " + std::to_string(y) + " " +
+         std::to_string(z) + " 1 0 0 0 1 0 0 0 1 " + name + "\n";
+}
+
+const std::string kTriangle = "3 16 0 0 0 1 0 0 0 1 0\n";
+
+// --------------------------------------------------------------- placing
+
+TEST(SurfaceFiles, ReferencesStandInTheirPlaceDepthFirst) {
+  MemoryLibrary library;
+  library.Add("a.dat", "3 16 1 0 0 0 1 0 0 0 1\n" + At(0, 0, 100, "b.dat") +
+                           "3 16 2 0 0 0 2 0 0 0 2\n");
+  library.Add("b.dat", "4 16 0 0 0 1 0 0 1 1 0 0 1 0\n");
+  const Resolved r = Resolve(kTriangle + At(10, 0, 0, "a.dat") +
+                                 "3 16 9 9 9 8 8 8 7 7 7\n",
+                             library);
+  ASSERT_EQ(r.load.status, LoadStatus::kOk);
+  ASSERT_EQ(r.read, ReadResult::kOk);
+  ASSERT_EQ(r.triangles.size(), 6u);
+  EXPECT_EQ(r.count, 6u);
+  EXPECT_TRUE(SameTriangle(r.triangles[0], {0, 0, 0, 1, 0, 0, 0, 1, 0}));
+  EXPECT_TRUE(SameTriangle(r.triangles[1], {11, 0, 0, 10, 1, 0, 10, 0, 1}));
+  // The quadrilateral's two triangles, moved by both references.
+  EXPECT_TRUE(
+      SameTriangle(r.triangles[2], {10, 0, 100, 11, 0, 100, 11, 1, 100}));
+  EXPECT_TRUE(
+      SameTriangle(r.triangles[3], {10, 0, 100, 11, 1, 100, 10, 1, 100}));
+  EXPECT_TRUE(SameTriangle(r.triangles[4], {12, 0, 0, 10, 2, 0, 10, 0, 2}));
+  EXPECT_TRUE(SameTriangle(r.triangles[5], {9, 9, 9, 8, 8, 8, 7, 7, 7}));
+}
+
+// Three levels of references whose numbers are not exact in binary. The
+// expected bits were computed apart from this code (Python floats, which are
+// IEEE doubles without fused operations), applying the innermost transform
+// first, each product and sum rounded on its own. Multiplying the three
+// matrices first would change six of the nine coordinates.
+TEST(SurfaceFiles, NestedTransformsApplyOneAtATimeInnermostFirst) {
+  MemoryLibrary library;
+  library.Add("a.dat",
+              "1 16 -0.35 7.1 2.2 1.7 0.1 -0.3 -0.2 0.45 1.9 0.3 -1.1 0.6 "
+              "s\\b.dat\n");
+  library.Add("s/b.dat",
+              "1 16 0.01 0.02 -0.03 0.3 0.3 0.4 -0.5 0.1 0.6 0.7 -0.8 0.9 "
+              "48\\c.dat\n");
+  library.Add("48/c.dat", "3 16 0.1 0.2 0.3 1.7 -2.9 3.3 -4.1 5.5 0.7\n");
+  const Resolved r = Resolve(
+      "1 16 1.5 -2.25 0.1 0.3 -0.7 1.1 0.9 0.2 -0.4 0.6 1.3 0.8 a.dat\n",
+      library);
+  ASSERT_EQ(r.load.status, LoadStatus::kOk);
+  ASSERT_EQ(r.triangles.size(), 1u);
+  EXPECT_TRUE(SameTriangle(
+      r.triangles[0],
+      {-0x1.4ebb98c7e2820p+0, -0x1.a3404ea4a8c16p+0, 0x1.6f37b4a2339c1p+3,
+       -0x1.99182a9930bdbp+2, -0x1.005bc01a36e30p+0, 0x1.d83afb7e90ff9p+4,
+       0x1.0b0f27bb2ff40p-4, 0x1.b318fc5048170p+0, -0x1.e66b50b0f27bdp+2}));
+}
+
+// ------------------------------------------------------------ orientation
+
+// The sub-file's triangle (A, B, C) = ((0,0,0), (1,0,0), (0,1,0)) either
+// stays or comes out as (A, C, B). Quadrilaterals reverse both halves.
+struct OrientationCase {
+  const char* name;
+  std::string surface;
+  std::string subfile;           // x.dat
+  std::vector<bool> reversed;    // per triangle of the result
+};
+
+const std::string kRef = "1 16 0 0 0 1 0 0 0 1 0 0 0 1 x.dat\n";
+const std::string kMirrored = "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 x.dat\n";
+const std::string kFlat = "1 16 0 0 0 1 0 0 0 0 0 0 0 1 x.dat\n";
+const std::string kInvertNext = "0 BFC INVERTNEXT\n";
+
+const OrientationCase kOrientationCases[] = {
+    {"uncertified", kRef, kTriangle, {false}},
+    {"uncertified_winding_statement_ignored", kRef,
+     "0 BFC CW\n" + kTriangle, {false}},
+    {"certified_ccw", kRef, "0 BFC CERTIFY CCW\n" + kTriangle, {false}},
+    {"certified_cw", kRef, "0 BFC CERTIFY CW\n" + kTriangle, {true}},
+    {"winding_changes_within_file", kRef,
+     "0 BFC CERTIFY\n" + kTriangle + "0 BFC CW\n" + kTriangle +
+         "0 BFC CLIP CCW\n" + kTriangle + "0 BFC NOCLIP\n" + kTriangle +
+         "0 BFC CW CLIP\n" + kTriangle,
+     {false, true, false, false, true}},
+    {"nocertify_ends_certification", kRef,
+     "0 BFC CERTIFY CW\n" + kTriangle + "0 BFC NOCERTIFY\n" + kTriangle,
+     {true, false}},
+    {"mirrored", kMirrored, kTriangle, {true}},
+    {"flat_matrix_is_not_mirrored", kFlat, kTriangle, {false}},
+    {"inverted", kInvertNext + kRef, kTriangle, {true}},
+    {"inverted_and_mirrored", kInvertNext + kMirrored, kTriangle, {false}},
+    {"mirrored_certified_cw", kMirrored, "0 BFC CERTIFY CW\n" + kTriangle,
+     {false}},
+    {"inverted_through_comments", kInvertNext + "0 a comment\n\n" + kRef,
+     kTriangle, {true}},
+    // INVERTNEXT is spent by the next record of type 1 to 5.
+    {"spent_by_a_triangle", kInvertNext + kTriangle + kRef, kTriangle,
+     {false, false}},
+    {"spent_by_a_line", kInvertNext + "2 24 0 0 0 1 1 1\n" + kRef, kTriangle,
+     {false}},
+    {"spent_by_an_optional_line",
+     kInvertNext + "5 24 0 0 0 1 1 1 0 1 0 1 0 0\n" + kRef, kTriangle,
+     {false}},
+    {"spent_by_a_malformed_reference",
+     kInvertNext + "1 16 0 0 0 1 0 0 0 1 0 0 0 x.dat\n" + kRef, kTriangle,
+     {false}},
+    {"not_spent_by_type_6", kInvertNext + "6 16 1 2 3\n" + kRef, kTriangle,
+     {true}},
+    {"spent_by_an_empty_reference",
+     kInvertNext + "1 16 0 0 0 1 0 0 0 1 0 0 0 1 empty.dat\n" + kRef,
+     kTriangle, {false}},
+    // The surface file follows the same rule.
+    {"surface_certified_cw", "0 BFC CERTIFY CW\n" + kTriangle + kRef,
+     kTriangle, {true, false}},
+    // A file's winding is its own: it neither reaches into its sub-files
+    // nor comes back from them.
+    {"winding_not_inherited", "0 BFC CERTIFY CW\n" + kRef + kTriangle,
+     kTriangle, {false, true}},
+    {"winding_not_returned", "0 BFC CERTIFY\n" + kRef + kTriangle,
+     "0 BFC CERTIFY CW\n" + kTriangle, {true, false}},
+    {"quadrilateral", kInvertNext + kRef, "4 16 0 0 0 1 0 0 1 1 0 0 1 0\n",
+     {true, true}},
+};
+
+class OrientationTest : public testing::TestWithParam<OrientationCase> {};
+
+TEST_P(OrientationTest, ReversesOnAnOddCount) {
+  const OrientationCase& c = GetParam();
+  MemoryLibrary library;
+  library.Add("x.dat", c.subfile);
+  library.Add("empty.dat", "0 nothing here\n");
+  const Resolved r = Resolve(c.surface, library);
+  ASSERT_EQ(r.load.status, LoadStatus::kOk);
+  ASSERT_EQ(r.triangles.size(), c.reversed.size());
+  for (std::size_t i = 0; i < r.triangles.size(); ++i) {
+    const Triangle& t = r.triangles[i];
+    // The first corner stays; the second and third change places.
+    const bool quad_second_half = t.b.x == 1 && t.b.y == 1;
+    const bool reversed = quad_second_half ? t.c.x == 1 : t.b.y == 1;
+    EXPECT_EQ(reversed, c.reversed[i]) << "triangle " << i;
+  }
+}
+
+VANTREL_CASE_TABLE(OrientationTest, OrientationCase, kOrientationCases);
+
+TEST(SurfaceFiles, ReversedQuadrilateralGivesQ1Q3Q2AndQ1Q4Q3) {
+  MemoryLibrary library;
+  library.Add("q.dat", "0 BFC CERTIFY CW\n4 16 1 0 0 2 0 0 3 0 0 4 0 0\n");
+  const Resolved r =
+      Resolve("1 16 0 0 0 1 0 0 0 1 0 0 0 1 q.dat\n", library);
+  ASSERT_EQ(r.triangles.size(), 2u);
+  EXPECT_TRUE(SameTriangle(r.triangles[0], {1, 0, 0, 3, 0, 0, 2, 0, 0}));
+  EXPECT_TRUE(SameTriangle(r.triangles[1], {1, 0, 0, 4, 0, 0, 3, 0, 0}));
+}
+
+// ----------------------------------------------------------------- errors
+
+struct ErrorCase {
+  const char* name;
+  std::string surface;
+  std::vector<std::pair<std::string, std::string>> files;
+  LoadStatus status;
+  std::string subject;
+};
+
+const ErrorCase kErrorCases[] = {
+    {"missing", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 S\\Gone.DAT\n", {},
+     LoadStatus::kNotFound, "S\\Gone.DAT"},
+    {"missing_deeper",
+     At(0, 0, 0, "a.dat"),
+     {{"a.dat", kTriangle + At(0, 0, 0, "b.dat")},
+      {"b.dat", At(0, 0, 0, "my gone file.dat")}},
+     LoadStatus::kNotFound, "my gone file.dat"},
+    {"refers_to_itself", "", {{"a.dat", At(0, 0, 0, "A.DAT")}},
+     LoadStatus::kCycle, "A.DAT"},
+    {"cycle_of_three", At(0, 0, 0, "a.dat"),
+     {{"a.dat", At(0, 0, 0, "b.dat")},
+      {"b.dat", At(0, 0, 0, "c.dat")},
+      {"c.dat", kTriangle + At(0, 0, 0, "a.DAT")}},
+     LoadStatus::kCycle, "a.DAT"},
+    {"surface_referred_to_by_its_path", At(0, 0, 0, "a.dat"),
+     {{"a.dat", At(0, 0, 0, "surface.ldr")}, {"surface.ldr", ""}},
+     LoadStatus::kCycle, "surface.ldr"},
+    // Depth first: the error inside the first reference comes before one
+    // in a later reference of the surface file.
+    {"first_error_depth_first",
+     At(0, 0, 0, "a.dat") + At(0, 0, 0, "missing.dat"),
+     {{"a.dat", At(0, 0, 0, "a.dat")}},
+     LoadStatus::kCycle, "a.dat"},
+    // Every reference is followed, also where the triangles are already
+    // past the limit, and also to a file that yields nothing.
+    {"missing_after_the_limit",
+     Repeat(kTriangle, 1001) + At(0, 0, 0, "missing.dat"), {},
+     LoadStatus::kNotFound, "missing.dat"},
+    {"cycle_without_triangles", At(0, 0, 0, "a.dat"),
+     {{"a.dat", At(0, 0, 0, "b.dat")}, {"b.dat", At(0, 0, 0, "a.dat")}},
+     LoadStatus::kCycle, "a.dat"},
+    {"unreadable", At(0, 0, 0, "p\\Bad.dat"), {{"p/bad.dat", kTriangle}},
+     LoadStatus::kUnreadable, "p/bad.dat"},
+};
+
+class LoadErrorTest : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(LoadErrorTest, StopsAtTheFirst) {
+  const ErrorCase& c = GetParam();
+  MemoryLibrary library;
+  for (const auto& [name, text] : c.files) library.Add(name, text);
+  library.MakeUnreadable("p/bad.dat");
+  // "refers_to_itself" starts at a.dat itself.
+  const std::string surface =
+      c.surface.empty() ? At(0, 0, 0, "a.dat") : c.surface;
+  const Resolved r = Resolve(surface, library);
+  EXPECT_EQ(r.load.status, c.status);
+  EXPECT_EQ(r.load.subject, c.subject);
+}
+
+VANTREL_CASE_TABLE(LoadErrorTest, ErrorCase, kErrorCases);
+
+// ------------------------------------------------------------ reading once
+
+TEST(SurfaceFiles, ReadsEachFileOnceWhateverItsName) {
+  MemoryLibrary library;
+  library.Add("stud.dat", kTriangle);
+  library.Add("s/side.dat",
+              Repeat(At(0, 0, 0, "stud.dat"), 20) + At(1, 0, 0, "STUD.DAT"));
+  const Resolved r = Resolve(At(0, 0, 0, "s\\side.dat") +
+                                 At(0, 5, 0, "S/Side.dat") +
+                                 At(0, 9, 0, "Stud.dat"),
+                             library);
+  ASSERT_EQ(r.load.status, LoadStatus::kOk);
+  EXPECT_EQ(r.triangles.size(), 43u);
+  EXPECT_EQ(library.reads("stud.dat"), 1);
+  EXPECT_EQ(library.reads("s/side.dat"), 1);
+}
+
+TEST(SurfaceFiles, ListsTheSubfilesInTheOrderRead) {
+  MemoryLibrary library;
+  library.Add("a.dat", At(0, 0, 0, "c.dat") + At(0, 0, 0, "b.dat"));
+  library.Add("b.dat", "");
+  library.Add("c.dat", kTriangle);
+  const std::string surface = At(0, 0, 0, "a.dat") + At(0, 0, 0, "b.dat");
+  TextReader in{std::string_view(surface)};
+  SurfaceFiles files;
+  ASSERT_EQ(files.Load(in, "surface.ldr", library, TriangleLimit).status,
+            LoadStatus::kOk);
+  EXPECT_EQ(files.SubfilePaths(),
+            (std::vector<std::string>{"a.dat", "c.dat", "b.dat"}));
+}
+
+// ----------------------------------------------------------------- limits
+
+struct LimitCase {
+  const char* name;
+  std::string surface;
+  std::size_t limit;
+  ReadResult read;
+  std::size_t count;  // TriangleCount(): at most limit + 1
+};
+
+// ten.dat holds ten references to one.dat, which holds one triangle;
+// hundred.dat ten references to ten.dat; and so on up to 10^9.
+const std::string kTen = Repeat(At(0, 0, 0, "one.dat"), 10);
+
+const LimitCase kLimitCases[] = {
+    {"limit_reached", Repeat(At(0, 0, 0, "e3.dat"), 1), 1000, ReadResult::kOk,
+     1000},
+    {"limit_passed_by_one", Repeat(At(0, 0, 0, "e3.dat"), 1) + kTriangle,
+     1000, ReadResult::kLimitExceeded, 1001},
+    {"quadrilateral_from_999_to_1001",
+     Repeat(At(0, 0, 0, "one.dat"), 999) + "4 16 0 0 0 1 0 0 1 1 0 0 1 0\n",
+     1000, ReadResult::kLimitExceeded, 1001},
+    {"own_triangles_past_the_limit", Repeat(kTriangle, 5000), 1000,
+     ReadResult::kLimitExceeded, 1001},
+    // A billion triangles: counted, not produced.
+    {"reference_bomb", At(0, 0, 0, "e9.dat"), 1000,
+     ReadResult::kLimitExceeded, 1001},
+    {"reference_bomb_lifted_limit", At(0, 0, 0, "e9.dat"), LiftedLimit,
+     ReadResult::kLimitExceeded, LiftedLimit + 1u},
+    {"other_limit_reached", Repeat(At(0, 0, 0, "e3.dat"), 10), 10000,
+     ReadResult::kOk, 10000},
+    // A billion references to files that yield nothing, then one triangle.
+    {"empty_bomb", At(0, 0, 0, "z9.dat") + kTriangle, 1000, ReadResult::kOk,
+     1},
+};
+
+class LimitTest : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(LimitTest, CountsBeforeProducing) {
+  const LimitCase& c = GetParam();
+  MemoryLibrary library;
+  library.Add("one.dat", kTriangle);
+  library.Add("zero.dat", "0 nothing\n");
+  library.Add("e1.dat", kTen);
+  library.Add("z1.dat", Repeat(At(0, 0, 0, "zero.dat"), 10));
+  // Level e refers ten times to level e - 1.
+  auto level = [](char kind, int e) {
+    std::string name(1, kind);
+    name += std::to_string(e);
+    name += ".dat";
+    return name;
+  };
+  for (int e = 2; e <= 9; ++e) {
+    library.Add(level('e', e), Repeat(At(0, 0, 0, level('e', e - 1)), 10));
+    library.Add(level('z', e), Repeat(At(0, 0, 0, level('z', e - 1)), 10));
+  }
+  const Resolved r = Resolve(c.surface, library, c.limit);
+  ASSERT_EQ(r.load.status, LoadStatus::kOk);
+  EXPECT_EQ(r.count, c.count);
+  EXPECT_EQ(r.read, c.read);
+  EXPECT_EQ(r.triangles.size(), c.read == ReadResult::kOk ? c.count : 0u);
+}
+
+VANTREL_CASE_TABLE(LimitTest, LimitCase, kLimitCases);
+
+}  // namespace

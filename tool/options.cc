@@ -1,0 +1,55 @@
+#include "tool/options.h"
+
+const std::string_view kHelp =
+    "Usage: Vantrel [OPTIONS] LdrawTriQuadFile LdrawLineFile "
+    "LdrawTrimmedLineFileOut [LdrawLineRemovedFile]\n"
+    "  -h, --help             show this help and quit\n"
+    "  --version              show the version and quit\n"
+    "  -L DIR, --library DIR  resolve the surface file's sub-files through "
+    "the LDraw library in DIR\n"
+    "  --only-crossings       trim a line only where it crosses a surface, "
+    "not where it touches one\n"
+    "  --no-limits            allow up to 10,000,000 triangles and lines "
+    "instead of 1000\n"
+    "  --                     end of the options\n";
+
+CommandLine ReadCommandLine(int argc, const char* const* argv) {
+  CommandLine line;
+  constexpr std::string_view kLibraryEquals = "--library=";
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.size() < 2 || arg[0] != '-') break;  // the first path
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg == "-h" || arg == "--help") {
+      line.help = true;
+    } else if (arg == "--version") {
+      line.version = true;
+    } else if (arg == "--only-crossings") {
+      line.only_crossings = true;
+    } else if (arg == "--no-limits") {
+      line.no_limits = true;
+    } else if (arg == "-L" || arg == "--library") {
+      // The next argument is the folder, whatever it looks like.
+      if (i + 1 == argc) {
+        line.error = "Missing folder after --library\n";
+        return line;
+      }
+      line.library = argv[++i];
+    } else if (arg.substr(0, kLibraryEquals.size()) == kLibraryEquals) {
+      line.library = argv[i] + kLibraryEquals.size();
+    } else {
+      line.error = "Unknown option: " + std::string(arg) + "\n";
+      return line;
+    }
+    if (line.library != nullptr && *line.library == '\0') {
+      line.error = "Missing folder after --library\n";
+      return line;
+    }
+  }
+  for (; i < argc; ++i) line.paths.push_back(argv[i]);
+  return line;
+}

@@ -1,0 +1,31 @@
+#ifndef VANTREL_TOOL_OPTIONS_H_
+#define VANTREL_TOOL_OPTIONS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The command line, read: the options, which stand before the paths, and
+/// the paths.
+struct CommandLine {
+  std::vector<const char*> paths;  // the arguments after the options
+  const char* library = nullptr;   // -L, --library: the library's folder
+  bool only_crossings = false;     // --only-crossings
+  bool no_limits = false;          // --no-limits
+  bool help = false;               // -h, --help
+  bool version = false;            // --version
+  /// Empty when the command line reads, else the message that says why not:
+  /// "Unknown option: <argument>\n" or "Missing folder after --library\n".
+  std::string error;
+};
+
+/// Reads the arguments after the program name (argv[1] to argv[argc - 1]).
+/// The options end at the first argument that doesn't begin with '-' (or
+/// is just "-"), or after "--"; every argument after them is a path. The
+/// number of paths is not checked here.
+CommandLine ReadCommandLine(int argc, const char* const* argv);
+
+/// The usage line and one line per option, for --help.
+extern const std::string_view kHelp;
+
+#endif  // VANTREL_TOOL_OPTIONS_H_

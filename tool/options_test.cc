@@ -1,0 +1,102 @@
+#include "tool/options.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "testing/case_table.h"
+
+namespace {
+
+struct CommandLineCase {
+  const char* name;
+  std::vector<const char*> args;  // after the program name
+  std::vector<std::string> paths;
+  const char* library = nullptr;
+  bool only_crossings = false;
+  bool no_limits = false;
+  bool help = false;
+  bool version = false;
+  std::string error = {};
+};
+
+const CommandLineCase kCommandLineCases[] = {
+    {"no_arguments", {}, {}},
+    {"three_paths", {"s", "l", "t"}, {"s", "l", "t"}},
+    {"five_paths", {"a", "b", "c", "d", "e"}, {"a", "b", "c", "d", "e"}},
+    // After the first path, everything is a path, as without options.
+    {"options_only_before_paths",
+     {"s", "--no-limits", "-x", "--"},
+     {"s", "--no-limits", "-x", "--"}},
+    {"lone_dash_is_a_path", {"-", "l", "t"}, {"-", "l", "t"}},
+    {"double_dash_ends_options",
+     {"--no-limits", "--", "-s", "--help", "t"},
+     {"-s", "--help", "t"},
+     nullptr, false, true},
+    {"double_dash_alone", {"--"}, {}},
+    {"library_long", {"--library", "lib", "s", "l", "t"}, {"s", "l", "t"},
+     "lib"},
+    {"library_short", {"-L", "lib", "s", "l", "t"}, {"s", "l", "t"}, "lib"},
+    {"library_equals", {"--library=C:\\LDraw dir", "s"}, {"s"},
+     "C:\\LDraw dir"},
+    // The argument after -L is the folder, even one that looks like an
+    // option.
+    {"library_folder_starting_with_dash", {"-L", "--no-limits", "s"}, {"s"},
+     "--no-limits"},
+    {"last_library_wins", {"-L", "a", "--library=b", "s"}, {"s"}, "b"},
+    {"every_flag",
+     {"--only-crossings", "--no-limits", "-L", "d", "s", "l", "t", "r"},
+     {"s", "l", "t", "r"},
+     "d", true, true},
+    {"help_short", {"-h"}, {}, nullptr, false, false, true},
+    {"help_long_with_paths", {"--help", "s", "l"}, {"s", "l"}, nullptr, false,
+     false, true},
+    {"version", {"--version"}, {}, nullptr, false, false, false, true},
+    {"unknown_option", {"-x", "s", "l", "t"}, {}, nullptr, false, false,
+     false, false, "Unknown option: -x\n"},
+    {"unknown_long_option", {"--no-limit", "s", "l", "t"}, {}, nullptr, false,
+     false, false, false, "Unknown option: --no-limit\n"},
+    {"option_with_value_not_taken", {"--help=1"}, {}, nullptr, false, false,
+     false, false, "Unknown option: --help=1\n"},
+    {"short_library_glued", {"-Llib", "s"}, {}, nullptr, false, false, false,
+     false, "Unknown option: -Llib\n"},
+    // The first error ends the reading, even before a --help.
+    {"error_before_help", {"--bogus", "--help"}, {}, nullptr, false, false,
+     false, false, "Unknown option: --bogus\n"},
+    {"library_without_folder", {"--library"}, {}, nullptr, false, false, false,
+     false, "Missing folder after --library\n"},
+    {"short_library_without_folder", {"--no-limits", "-L"}, {}, nullptr,
+     false, true, false, false, "Missing folder after --library\n"},
+    {"library_equals_empty", {"--library=", "s"}, {}, nullptr, false, false,
+     false, false, "Missing folder after --library\n"},
+};
+
+class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTest, ReadsOptionsAndPaths) {
+  const CommandLineCase& c = GetParam();
+  std::vector<const char*> argv = {"vantrel"};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  const CommandLine got =
+      ReadCommandLine(static_cast<int>(argv.size()), argv.data());
+  EXPECT_EQ(got.error, c.error);
+  if (!c.error.empty()) return;
+  EXPECT_EQ(std::vector<std::string>(got.paths.begin(), got.paths.end()),
+            c.paths);
+  if (c.library == nullptr) {
+    EXPECT_EQ(got.library, nullptr);
+  } else {
+    ASSERT_NE(got.library, nullptr);
+    EXPECT_STREQ(got.library, c.library);
+  }
+  EXPECT_EQ(got.only_crossings, c.only_crossings);
+  EXPECT_EQ(got.no_limits, c.no_limits);
+  EXPECT_EQ(got.help, c.help);
+  EXPECT_EQ(got.version, c.version);
+}
+
+VANTREL_CASE_TABLE(CommandLineTest, CommandLineCase, kCommandLineCases);
+
+}  // namespace
