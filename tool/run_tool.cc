@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "geometry/records.h"
 #include "ldraw/reader.h"
 #include "ldraw/sets.h"
 #include "ldraw/writer.h"
+#include "platform/console.h"
 #include "platform/same_file.h"
 #include "platform/text_file.h"
 #include "trim/trimmer.h"
@@ -108,7 +109,6 @@ int RunTool(int argc, char** argv) {
   SurfaceSet surfaces;
   LineSet lines;
   surfaces.triangles.reserve(TriangleLimit);
-  surfaces.lanes.Reserve(TriangleLimit);
   lines.segments.reserve(LineLimit);
 
   console.Print("\nRead Tri/Quad file...\n");
@@ -139,7 +139,14 @@ int RunTool(int argc, char** argv) {
   console.Print(Count(line_count, " lines in file 2\n"));
 
   console.Print("Computing intersections\n");
-  const int trims = TrimLines(surfaces, lines, &console);
+  // The trimmer prepares the triangles (its one allocation) before the
+  // pass; then each segment is trimmed against every triangle in turn.
+  const Trimmer trimmer(surfaces.triangles);
+  int trims = 0;
+  for (Segment& segment : lines.segments) {
+    trims += trimmer.Trim(segment);
+    console.Print(".");
+  }
   console.Print("\n" + Count(trims, " trim(s) performed\n"));
   console.Print("Writing output file\n");
 

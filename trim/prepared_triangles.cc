@@ -9,8 +9,8 @@
 namespace {
 
 // The box where a prepared triangle can cross a segment, and the largest
-// coordinate a segment may have for it to hold; trim/search.h gives
-// the reasons for each bound.
+// coordinate a segment may have for it to hold; trim/README.md gives the
+// reasons for each bound.
 struct CrossingBox {
   double low[3], high[3];
   double reach = -1;  // none
@@ -68,51 +68,38 @@ CrossingBox BoxOf(const PreparedTriangle& t) {
 // Grows the box at `box` (a block's or a group's, its values kBlock apart)
 // to hold `crossing_box`, or starts it there.
 void Grow(double* box, bool start, const CrossingBox& crossing_box) {
-  using Lanes = TriangleLanes;
+  using T = PreparedTriangles;
   for (int i = 0; i < 3; ++i) {
-    double& low = box[(Lanes::kBlockLowX + i) * Lanes::kBlock];
-    double& high_negated = box[(Lanes::kBlockHighX + i) * Lanes::kBlock];
+    double& low = box[(T::kBlockLowX + i) * T::kBlock];
+    double& high_negated = box[(T::kBlockHighX + i) * T::kBlock];
     if (start || crossing_box.low[i] < low) low = crossing_box.low[i];
     if (start || -crossing_box.high[i] < high_negated)
       high_negated = -crossing_box.high[i];
   }
-  double& reach = box[Lanes::kBlockReach * Lanes::kBlock];
+  double& reach = box[T::kBlockReach * T::kBlock];
   if (start || crossing_box.reach < reach) reach = crossing_box.reach;
 }
 
 }  // namespace
 
-std::size_t TriangleLanes::DoublesFor(std::size_t triangles) {
-  const std::size_t blocks = GroupsOf(triangles);
-  const std::size_t groups = GroupsOf(blocks);
-  return blocks * kValues * kBlock +
-         (groups + GroupsOf(groups)) * kGroupValues + kAlignmentSlack;
-}
-
-void TriangleLanes::Reserve(std::size_t triangles) {
-  const std::size_t doubles = DoublesFor(triangles);
-  if (doubles <= capacity_) return;
+PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles) {
+  blocks_ = GroupsOf(triangles.size());
+  const std::size_t groups = GroupsOf(blocks_);
   // Not value-initialised: zeroing it all would touch every page of it
   // (fresh pages cost a run more than anything else it allocates) for
-  // values that Assign writes anyway.
-  values_.reset(new double[doubles]);
-  capacity_ = doubles;
-}
-
-void TriangleLanes::Assign(const std::vector<Triangle>& triangles) {
-  // Room for every triangle.
-  Reserve(triangles.size());
-  blocks_ = GroupsOf(triangles.size());
+  // values that are written below anyway.
+  values_.reset(new double[blocks_ * kValues * kBlock +
+                           (groups + GroupsOf(groups)) * kGroupValues +
+                           kAlignmentSlack]);
   const auto address = reinterpret_cast<std::uintptr_t>(values_.get());
   offset_ = (64 - address % 64) % 64 / sizeof(double);
   double* const first = values_.get() + offset_;
-  double* const plane_region = first;
-  double* const box_region = first + blocks_ * kPlaneValues * kBlock;
-  double* const rest_region =
-      first + blocks_ * (int{kPlaneValues} + int{kBoxValues}) * kBlock;
-  double* const block_box_region = first + blocks_ * kValues * kBlock;
-  double* const group_box_region =
-      block_box_region + GroupsOf(blocks_) * kGroupValues;
+  const RegionOffsets at = RegionOffsetsOf(blocks_);
+  double* const plane_region = first + at.plane;
+  double* const box_region = first + at.box;
+  double* const rest_region = first + at.rest;
+  double* const block_box_region = first + at.block_boxes;
+  double* const group_box_region = first + at.group_boxes;
 
   int index = 0;
   for (const Triangle& triangle : triangles) {
@@ -182,7 +169,27 @@ void TriangleLanes::Assign(const std::vector<Triangle>& triangles) {
     }
   };
   const std::size_t used_blocks = GroupsOf(static_cast<std::size_t>(size_));
-  const std::size_t groups = GroupsOf(blocks_);
   zero_boxes(block_box_region, used_blocks, groups * kBlock);
   zero_boxes(group_box_region, GroupsOf(used_blocks), GroupsOf(groups) * kBlock);
+}
+
+PreparedTriangles::RegionOffsets PreparedTriangles::RegionOffsetsOf(
+    std::size_t blocks) {
+  const std::size_t block_boxes = blocks * kValues * kBlock;
+  return RegionOffsets{
+      .plane = 0,
+      .box = blocks * kPlaneValues * kBlock,
+      .rest = blocks * (int{kPlaneValues} + int{kBoxValues}) * kBlock,
+      .block_boxes = block_boxes,
+      .group_boxes = block_boxes + GroupsOf(blocks) * kGroupValues};
+}
+
+PreparedTriangles::Regions PreparedTriangles::regions() const {
+  const double* first = values_.get() + offset_;
+  const RegionOffsets at = RegionOffsetsOf(blocks_);
+  return Regions{.plane = first + at.plane,
+                 .box = first + at.box,
+                 .rest = first + at.rest,
+                 .block_boxes = first + at.block_boxes,
+                 .group_boxes = first + at.group_boxes};
 }
