@@ -2,36 +2,41 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "geometry/crossing_steps.h"
 #include "geometry/intersect.h"
 
 namespace {
 
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
 // The box where a prepared triangle can cross a segment, and the largest
 // coordinate a segment may have for it to hold; trim/README.md gives the
-// reasons for each bound.
+// reasons for each bound. A triangle for which no bound holds gets the box
+// of everything, which holds for every segment.
 struct CrossingBox {
-  double low[3], high[3];
-  double reach = -1;  // none
+  double low[3] = {-kInfinity, -kInfinity, -kInfinity};
+  double high[3] = {kInfinity, kInfinity, kInfinity};
+  double reach = kInfinity;
 };
 
-// The box's values are all finite (BoxOf checks), so plain comparisons do;
-// std::fmax and std::fmin would be library calls for the sake of NaNs.
+// The values compared are all finite (BoxOf checks), so plain comparisons
+// do; std::fmax and std::fmin would be library calls for the sake of NaNs.
 double Max2(double a, double b) { return a < b ? b : a; }
 double Min2(double a, double b) { return b < a ? b : a; }
 double Max3(double a, double b, double c) { return Max2(Max2(a, b), c); }
 double Min3(double a, double b, double c) { return Min2(Min2(a, b), c); }
 
 CrossingBox BoxOf(const PreparedTriangle& t) {
-  CrossingBox box = {{0, 0, 0}, {0, 0, 0}, -1};
+  const CrossingBox everything;
   const double a[3] = {t.ax, t.ay, t.az};
   const double e1[3] = {t.e1x, t.e1y, t.e1z};
   const double e2[3] = {t.e2x, t.e2y, t.e2z};
   const double n[3] = {t.nx, t.ny, t.nz};
   for (const double v : {t.ax, t.ay, t.az, t.e1x, t.e1y, t.e1z, t.e2x, t.e2y,
                          t.e2z, t.nx, t.ny, t.nz, t.d, t.uu, t.uv, t.vv, t.den}) {
-    if (!std::isfinite(v)) return box;
+    if (!std::isfinite(v)) return everything;
   }
   // The bounds hold for a well-conditioned triangle, |den| >= 2^-20 uu vv
   // (not nearly a needle), with edges far from the range of doubles below
@@ -39,7 +44,7 @@ CrossingBox BoxOf(const PreparedTriangle& t) {
   const double gram = t.uu * t.vv;
   if (!(t.uu >= 0x1p-400 && t.vv >= 0x1p-400 && std::isfinite(gram) &&
         std::fabs(t.den) >= 0x1p-20 * gram))
-    return box;
+    return everything;
 
   const double n_l1 = std::fabs(n[0]) + std::fabs(n[1]) + std::fabs(n[2]);
   const double n_max = Max3(std::fabs(n[0]), std::fabs(n[1]), std::fabs(n[2]));
@@ -52,8 +57,9 @@ CrossingBox BoxOf(const PreparedTriangle& t) {
   // the factor 2^-49; the factor 2 to spare covers the roundings here.
   const double reach =
       (kEpsilon * 0x1p44 - n_l1 * a_max - std::fabs(t.d)) / (2 * n_l1);
-  if (!(reach >= 0) || !std::isfinite(reach)) return box;
+  if (!(reach >= 0) || !std::isfinite(reach)) return everything;
 
+  CrossingBox box;
   const double margin =
       0x1p-16 * e_l1 + kEpsilon / n_max + 0x1p-40 * (a_max + e_max);
   for (int i = 0; i < 3; ++i) {
@@ -102,6 +108,7 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles) {
   double* const group_box_region = first + at.group_boxes;
 
   int index = 0;
+  least_reach_ = kInfinity;
   for (const Triangle& triangle : triangles) {
     const PreparedTriangle t =
         PrepareTriangle(triangle.a, triangle.b, triangle.c);
@@ -137,6 +144,7 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles) {
     box[kHighY * kBlock] = crossing_box.high[1];
     box[kHighZ * kBlock] = crossing_box.high[2];
     box[kReach * kBlock] = crossing_box.reach;
+    least_reach_ = Min2(least_reach_, crossing_box.reach);
     // The block's box and its group's grow to hold this triangle's; their
     // reaches shrink. The first triangle of each starts it.
     const std::size_t group = block / kBlock;
@@ -191,5 +199,6 @@ PreparedTriangles::Regions PreparedTriangles::regions() const {
                  .box = first + at.box,
                  .rest = first + at.rest,
                  .block_boxes = first + at.block_boxes,
-                 .group_boxes = first + at.group_boxes};
+                 .group_boxes = first + at.group_boxes,
+                 .least_reach = least_reach_};
 }

@@ -40,7 +40,8 @@ class PreparedTriangles {
     const double* den;
     const double* den_reciprocal;  // ScreenReciprocal(den)
     // The box that holds every crossing with a segment whose coordinates
-    // are at most `reach` in magnitude; a reach of -1 holds for none.
+    // are at most `reach` in magnitude. Where no such box is known, the
+    // box of everything (infinite, with an infinite reach).
     const double *low_x, *low_y, *low_z, *high_x, *high_y, *high_z;
     const double* reach;
   };
@@ -63,6 +64,9 @@ class PreparedTriangles {
     // group, which holds its blocks' boxes, laid out in the same way in
     // groups of kBlock groups.
     const double* group_boxes;
+    // The least reach of all the triangles: a segment whose coordinates
+    // are at most this in magnitude is within the reach of every box.
+    double least_reach;
   };
   Regions regions() const;
 
@@ -111,6 +115,7 @@ class PreparedTriangles {
   std::size_t offset_ = 0;  // of the first block in values_
   std::size_t blocks_ = 0;  // in each region
   int size_ = 0;
+  double least_reach_ = 0;
 };
 
 #endif  // VANTREL_TRIM_PREPARED_TRIANGLES_H_

@@ -84,19 +84,45 @@ VANTREL_ALWAYS_INLINE int LowestBit(unsigned bits) {
 /// The segment's side of the comparisons with the boxes of blocks and
 /// groups: the segment's box (claim 1 of trim/README.md) as a box's values
 /// are laid out (PreparedTriangles::BlockBoxValue: high x y z, then low
-/// x y z negated, then the largest coordinate), and its width along each
-/// axis.
+/// x y z negated, then the largest coordinate), its width along each
+/// axis, and whether its largest coordinate is within every triangle's
+/// reach (PreparedTriangles::Regions::least_reach), so that no box's reach
+/// needs comparing.
 struct SegmentBox {
   double values[PreparedTriangles::kBlockBoxValues];
   double width[3];
+  bool within_every_reach;
 };
+
+/// The lanes where a box lies apart from the segment's box and holds for
+/// it: where one of the six comparisons `beyond(side)` holds (sides 0 and
+/// 1 along x, 2 and 3 along y, 4 and 5 along z), and, unless
+/// `within_every_reach` says that every box holds, `holds()` too. With one
+/// lane (a mask that is a bool) the comparisons stop at the first that
+/// decides, most often the first or the second for a box apart; vectors
+/// make them all and combine the masks. Either way the result is the same.
+template <class Ops, class Beyond, class Holds>
+VANTREL_ALWAYS_INLINE typename Ops::Mask Far(Beyond beyond, Holds holds,
+                                             bool within_every_reach) {
+  if constexpr (Ops::kWidth == 1) {
+    return (beyond(0) || beyond(1) || beyond(2) || beyond(3) || beyond(4) ||
+            beyond(5)) &&
+           (within_every_reach || holds());
+  } else {
+    const typename Ops::Mask apart =
+        Ops::Or(Ops::Or(Ops::Or(beyond(0), beyond(1)),
+                        Ops::Or(beyond(2), beyond(3))),
+                Ops::Or(beyond(4), beyond(5)));
+    return within_every_reach ? apart : Ops::And(apart, holds());
+  }
+}
 
 /// Of the kBlock boxes of run `run` in `boxes` (the boxes of blocks, a run
 /// being a group of blocks, or the boxes of groups, in runs of kBlock
 /// groups; `count` boxes in all), those that are not apart from the
 /// segment's or don't hold for it, as bits. A box is apart where one of its
 /// low values exceeds the segment's high one, or one of its negated high
-/// values the segment's negated low one; it holds where its reach reaches
+/// values the segment's negated low one; it holds where its reach exceeds
 /// the segment's largest coordinate. Boxes past the last are left out.
 template <class Ops>
 VANTREL_ALWAYS_INLINE unsigned NearBoxes(const double* boxes, int run,
@@ -110,28 +136,35 @@ VANTREL_ALWAYS_INLINE unsigned NearBoxes(const double* boxes, int run,
       return Ops::Above(Ops::Load(values + which * kBlock + k),
                         segment.values[which]);
     };
-    const typename Ops::Mask apart = Ops::Or(
-        Ops::Or(Ops::Or(beyond(T::kBlockLowX), beyond(T::kBlockHighX)),
-                Ops::Or(beyond(T::kBlockLowY), beyond(T::kBlockHighY))),
-        Ops::Or(beyond(T::kBlockLowZ), beyond(T::kBlockHighZ)));
-    far |= Ops::Bits(Ops::And(apart, beyond(T::kBlockReach))) << k;
+    far |= Ops::Bits(Far<Ops>(
+               [&beyond](int side) {
+                 return beyond((side % 2 == 0 ? T::kBlockLowX : T::kBlockHighX) +
+                               side / 2);
+               },
+               [&beyond] { return beyond(T::kBlockReach); },
+               segment.within_every_reach))
+           << k;
   }
   const int to = count - run * kBlock;
   const unsigned present = to < kBlock ? (1u << to) - 1 : 0xffu;
   return ~far & present;
 }
 
-/// Of the kBlock blocks of group `group`, those whose box is more than four
-/// times as wide as the segment's along some axis, as bits: there the boxes
-/// of single triangles are worth comparing too.
+/// Of the blocks `near` of group `group`, those whose box is more than
+/// four times as wide as the segment's along some axis, as bits: there the
+/// boxes of single triangles are worth comparing too. Lanes without a near
+/// block are not compared.
 template <class Ops>
 VANTREL_ALWAYS_INLINE unsigned WideBoxes(const double* block_boxes, int group,
+                                         unsigned near,
                                          const SegmentBox& segment) {
   using T = PreparedTriangles;
   constexpr int kBlock = T::kBlock;
+  constexpr unsigned kLanes = (1u << Ops::kWidth) - 1;
   const double* values = block_boxes + group * T::kGroupValues;
   unsigned wide = 0;
   for (int k = 0; k < kBlock; k += Ops::kWidth) {
+    if ((near >> k & kLanes) == 0) continue;
     // The width, -(high negated + low), beyond four times the segment's.
     auto wider = [values, k, &segment](int low, int high_negated, int axis) {
       const typename Ops::Value width =
@@ -200,7 +233,8 @@ VANTREL_ALWAYS_INLINE int FindFirstCrossing(
   }
   const SegmentBox segment = {
       {high[0], high[1], high[2], -low[0], -low[1], -low[2], largest},
-      {high[0] - low[0], high[1] - low[1], high[2] - low[2]}};
+      {high[0] - low[0], high[1] - low[1], high[2] - low[2]},
+      largest <= regions.least_reach};
 
   constexpr int kBlock = PreparedTriangles::kBlock;
   const int blocks = (count + kBlock - 1) / kBlock;
@@ -213,31 +247,38 @@ VANTREL_ALWAYS_INLINE int FindFirstCrossing(
   int group = -1;            // the group whose near blocks are known
   unsigned near = 0;         // those, as bits
   unsigned wide = 0;         // the blocks much wider than the segment
+  int block_end = 0;         // the end of the near block of `first`
+  bool wide_block = false;   // whether that block is much wider
   while (first < count) {
-    // Whole groups and whole blocks whose box is apart from the segment's
-    // are passed over; kBlock groups, and a group's blocks, are compared
-    // kBlock at a time.
-    const int block = first / kBlock;
-    if (block / kBlock != group) {
-      group = block / kBlock;
-      if (group / kBlock != band) {
-        band = group / kBlock;
-        near_groups = NearBoxes<Ops>(regions.group_boxes, band, groups, segment);
+    if (first >= block_end) {
+      // Whole groups and whole blocks whose box is apart from the
+      // segment's are passed over; kBlock groups, and a group's blocks,
+      // are compared kBlock at a time.
+      const int block = first / kBlock;
+      if (block / kBlock != group) {
+        group = block / kBlock;
+        if (group / kBlock != band) {
+          band = group / kBlock;
+          near_groups =
+              NearBoxes<Ops>(regions.group_boxes, band, groups, segment);
+        }
+        const int group_bit = group % kBlock;
+        if ((near_groups >> group_bit & 1) == 0) {
+          first = NextNear(near_groups, band, group_bit, kBlock * kBlock);
+          alive = Ops::Between(0, count - first);
+          continue;
+        }
+        near = NearBoxes<Ops>(regions.block_boxes, group, blocks, segment);
+        wide = WideBoxes<Ops>(regions.block_boxes, group, near, segment);
       }
-      const int group_bit = group % kBlock;
-      if ((near_groups >> group_bit & 1) == 0) {
-        first = NextNear(near_groups, band, group_bit, kBlock * kBlock);
+      const int bit = block % kBlock;
+      if ((near >> bit & 1) == 0) {
+        first = NextNear(near, group, bit, kBlock);
         alive = Ops::Between(0, count - first);
         continue;
       }
-      near = NearBoxes<Ops>(regions.block_boxes, group, blocks, segment);
-      wide = WideBoxes<Ops>(regions.block_boxes, group, segment);
-    }
-    const int bit = block % kBlock;
-    if ((near >> bit & 1) == 0) {
-      first = NextNear(near, group, bit, kBlock);
-      alive = Ops::Between(0, count - first);
-      continue;
+      block_end = (block + 1) * kBlock;
+      wide_block = (wide >> bit & 1) != 0;
     }
 
     // In a block much wider than the segment's box, the triangles' own
@@ -245,16 +286,19 @@ VANTREL_ALWAYS_INLINE int FindFirstCrossing(
     // are passed over too. In a narrower block that seldom pays.
     const TriangleView view = ViewAt(regions, first);
     Mask crossed = alive;
-    if (wide >> bit & 1) {
-      const Mask apart = Ops::Or(
-          Ops::Or(Ops::Or(Ops::Above(Ops::Load(view.low_x), high[0]),
-                          Ops::Below(Ops::Load(view.high_x), low[0])),
-                  Ops::Or(Ops::Above(Ops::Load(view.low_y), high[1]),
-                          Ops::Below(Ops::Load(view.high_y), low[1]))),
-          Ops::Or(Ops::Above(Ops::Load(view.low_z), high[2]),
-                  Ops::Below(Ops::Load(view.high_z), low[2])));
+    if (wide_block) {
+      const double* const lows[3] = {view.low_x, view.low_y, view.low_z};
+      const double* const highs[3] = {view.high_x, view.high_y, view.high_z};
       crossed = Ops::AndNot(
-          alive, Ops::And(apart, Ops::AtLeast(Ops::Load(view.reach), largest)));
+          alive, Far<Ops>(
+                     [&](int side) {
+                       const int axis = side / 2;
+                       return side % 2 == 0
+                                  ? Ops::Above(Ops::Load(lows[axis]), high[axis])
+                                  : Ops::Below(Ops::Load(highs[axis]), low[axis]);
+                     },
+                     [&] { return Ops::AtLeast(Ops::Load(view.reach), largest); },
+                     segment.within_every_reach));
     }
     if (Ops::Any(crossed)) {
       Crossings<Ops> out;
