@@ -82,12 +82,13 @@ VANTREL_ALWAYS_INLINE int LowestBit(unsigned bits) {
 }
 
 /// The segment's side of the comparisons with the boxes of blocks and
-/// groups: the segment's box (claim 1 of trim/README.md) as a box's values
-/// are laid out (PreparedTriangles::BlockBoxValue: high x y z, then low
-/// x y z negated, then the largest coordinate), its width along each
-/// axis, and whether its largest coordinate is within every triangle's
-/// reach (PreparedTriangles::Regions::least_reach), so that no box's reach
-/// needs comparing.
+/// groups: its box (claim 0 of trim/README.md) in the places of a box's
+/// values (PreparedTriangles::BlockBoxValue), the high corner where a box
+/// has its low one, the low corner negated where a box has its high one
+/// negated, and its largest coordinate where a box has its reach; its
+/// width along each axis; and whether its largest coordinate is within
+/// every triangle's reach (PreparedTriangles::Regions::least_reach), so
+/// that no box's reach needs comparing (claim 11).
 struct SegmentBox {
   double values[PreparedTriangles::kBlockBoxValues];
   double width[3];
@@ -98,9 +99,9 @@ struct SegmentBox {
 /// it: where one of the six comparisons `beyond(side)` holds (sides 0 and
 /// 1 along x, 2 and 3 along y, 4 and 5 along z), and, unless
 /// `within_every_reach` says that every box holds, `holds()` too. With one
-/// lane (a mask that is a bool) the comparisons stop at the first that
-/// decides, most often the first or the second for a box apart; vectors
-/// make them all and combine the masks. Either way the result is the same.
+/// lane the comparisons stop at the first that decides (three or four of
+/// the seven on average on a realistic part); vectors make them all and
+/// combine the masks. Either way the result is the same.
 template <class Ops, class Beyond, class Holds>
 VANTREL_ALWAYS_INLINE typename Ops::Mask Far(Beyond beyond, Holds holds,
                                              bool within_every_reach) {
@@ -138,8 +139,9 @@ VANTREL_ALWAYS_INLINE unsigned NearBoxes(const double* boxes, int run,
     };
     far |= Ops::Bits(Far<Ops>(
                [&beyond](int side) {
-                 return beyond((side % 2 == 0 ? T::kBlockLowX : T::kBlockHighX) +
-                               side / 2);
+                 const int corner = side % 2 == 0 ? T::kBlockLowX
+                                                  : T::kBlockHighX;
+                 return beyond(corner + side / 2);
                },
                [&beyond] { return beyond(T::kBlockReach); },
                segment.within_every_reach))
@@ -208,7 +210,7 @@ VANTREL_ALWAYS_INLINE int FindFirstCrossing(
     const Point3& p, const Point3& q, FoundCrossing& found) {
   using Mask = typename Ops::Mask;
 
-  // The segment's box, stretched and widened (claim 1 of trim/README.md),
+  // The segment's box, stretched and widened (claim 0 of trim/README.md),
   // and its largest coordinate in magnitude. (No library functions here:
   // see the note at the top.) With a coordinate that is infinite or NaN,
   // the largest is NaN, which fails every comparison with a reach: nothing
@@ -289,16 +291,14 @@ VANTREL_ALWAYS_INLINE int FindFirstCrossing(
     if (wide_block) {
       const double* const lows[3] = {view.low_x, view.low_y, view.low_z};
       const double* const highs[3] = {view.high_x, view.high_y, view.high_z};
+      auto beyond = [&](int side) {
+        const int axis = side / 2;
+        return side % 2 == 0 ? Ops::Above(Ops::Load(lows[axis]), high[axis])
+                             : Ops::Below(Ops::Load(highs[axis]), low[axis]);
+      };
+      auto holds = [&] { return Ops::AtLeast(Ops::Load(view.reach), largest); };
       crossed = Ops::AndNot(
-          alive, Far<Ops>(
-                     [&](int side) {
-                       const int axis = side / 2;
-                       return side % 2 == 0
-                                  ? Ops::Above(Ops::Load(lows[axis]), high[axis])
-                                  : Ops::Below(Ops::Load(highs[axis]), low[axis]);
-                     },
-                     [&] { return Ops::AtLeast(Ops::Load(view.reach), largest); },
-                     segment.within_every_reach));
+          alive, Far<Ops>(beyond, holds, segment.within_every_reach));
     }
     if (Ops::Any(crossed)) {
       Crossings<Ops> out;

@@ -463,7 +463,8 @@ const TrimmerPass kPasses[] = {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, TrimmerPassTest,
-    testing::Combine(testing::ValuesIn(kGenerators), testing::ValuesIn(kPasses)),
+    testing::Combine(testing::ValuesIn(kGenerators),
+                     testing::ValuesIn(kPasses)),
     [](const testing::TestParamInfo<TrimmerPassTest::ParamType>& info) {
       return std::string(std::get<0>(info.param).name) + "_" +
              std::get<1>(info.param).name;
