@@ -4,11 +4,12 @@
 // The part of the crossing test that depends on the segment, written once.
 // IntersectPreparedTriangle runs it on one triangle with plain doubles
 // (ScalarOps); the trimming pass runs the very same steps on several
-// triangles at a time, one triangle per lane of a vector (trim/search.h).
-// Each lane performs the same correctly rounded operations in the same
-// order as the plain version, so every lane computes the same bits; only
-// the bookkeeping of which triangles are still in the running differs, and
-// the vector operation sets screen their divisions (ScreenQuotients).
+// triangles at a time, one triangle per lane of a vector
+// (trim/search_template.h). Each lane performs the same correctly rounded
+// operations in the same order as the plain version, so every lane
+// computes the same bits; only the bookkeeping of which triangles are
+// still in the running differs, and the vector operation sets screen their
+// divisions (ScreenQuotients).
 //
 // A file compiled for a wider instruction set (AVX2, AVX-512) uses only the
 // templates here, with an operation set of its own (internal to it): it
@@ -56,8 +57,8 @@ inline constexpr double kParamLow = -0.000001;
 inline constexpr double kParamHigh = 1.000001;
 
 /// One triangle at a time, in plain doubles. Besides what the steps need,
-/// it has what the trimming pass's search needs (trim/search.h), so that
-/// the search with one lane is the same search as with several.
+/// it has what the trimming pass's search needs (trim/search_template.h),
+/// so that the search with one lane is the same search as with several.
 struct ScalarOps {
   static constexpr int kWidth = 1;
   static constexpr bool kScreensQuotients = false;
