@@ -1,9 +1,10 @@
-// Benchmarks of the full-size run's parts: the trimming pass on the three
-// workloads of bench/workloads.h, the pass one pair at a time next to the
-// pass the tool uses (and each lane count this processor has), and reading
-// and writing the files. At the end the speed-up of each workload is
-// printed: the time of the one-pair-at-a-time pass over that of the tool's
-// pass, both from this run.
+// Benchmarks of the full-size run's parts: the trimming pass on the four
+// workloads of bench/workloads.h, the plain pass (PlainTrim, one pair at a
+// time) next to the trimmer's pass of each width this processor runs (the
+// widest is the tool's), the preparation of the triangles, and reading and
+// writing the files. At the end the speed-up of each width on each
+// workload is printed: the time of the plain pass over that of the
+// trimmer's, both from this run.
 //
 // For steadier figures on a busy machine:
 //   vantrel_bench --benchmark_repetitions=10
@@ -14,11 +15,13 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench/workloads.h"
+#include "geometry/records.h"
 #include "ldraw/format.h"
 #include "ldraw/reader.h"
 #include "ldraw/sets.h"
@@ -39,26 +42,61 @@ Sets ReadSets(const Workload& workload) {
   TextReader lines(workload.lines, LineEnds::kLf);
   ReadSurfaceFile(surface, sets.surfaces);
   ReadLineFile(lines, nullptr, sets.lines);
-  sets.surfaces.lanes.Reserve(sets.surfaces.triangles.size());
   return sets;
 }
 
-// Each iteration trims a fresh copy of the lines (a copy of 48 kB, the same
-// for every pass).
-void Trim(benchmark::State& state, const Workload& workload, int lanes) {
+// The plain pass over every line. Each iteration trims a fresh copy of the
+// lines (a copy of 48 kB, the same for every pass).
+void TrimPlain(benchmark::State& state, const Workload& workload) {
   Sets sets = ReadSets(workload);
-  const LineSet original = sets.lines;
+  const std::vector<Segment> original = sets.lines.segments;
   int trims = 0;
   for (auto _ : state) {
-    sets.lines.segments = original.segments;
-    trims = lanes == 0
-                ? TrimLinesOneByOne(sets.surfaces, sets.lines, nullptr)
-                : TrimLinesInLanes(lanes, sets.surfaces, sets.lines, nullptr);
+    sets.lines.segments = original;
+    trims = 0;
+    for (Segment& segment : sets.lines.segments)
+      trims += PlainTrim(sets.surfaces.triangles, segment);
     benchmark::DoNotOptimize(sets.lines.segments.data());
   }
   state.counters["trims"] = trims;
   state.counters["pairs"] = static_cast<double>(
-      sets.surfaces.triangles.size() * original.segments.size());
+      sets.surfaces.triangles.size() * original.size());
+}
+
+// The trimmer's pass of `width` over every line, with the triangles
+// prepared beforehand (see Prepare).
+void TrimWithWidth(benchmark::State& state, const Workload& workload,
+                   int width) {
+  Sets sets = ReadSets(workload);
+  const std::optional<Trimmer> trimmer =
+      Trimmer::WithWidth(width, sets.surfaces.triangles);
+  if (!trimmer.has_value()) {
+    state.SkipWithError("no pass of this width on this processor");
+    return;
+  }
+  const std::vector<Segment> original = sets.lines.segments;
+  int trims = 0;
+  for (auto _ : state) {
+    sets.lines.segments = original;
+    trims = 0;
+    for (Segment& segment : sets.lines.segments)
+      trims += trimmer->Trim(segment);
+    benchmark::DoNotOptimize(sets.lines.segments.data());
+  }
+  state.counters["trims"] = trims;
+  state.counters["pairs"] = static_cast<double>(
+      sets.surfaces.triangles.size() * original.size());
+}
+
+// Making the tool's trimmer: preparing the triangles, with its allocation.
+void Prepare(benchmark::State& state, const Workload& workload) {
+  const Sets sets = ReadSets(workload);
+  for (auto _ : state) {
+    const Trimmer trimmer(sets.surfaces.triangles);
+    benchmark::DoNotOptimize(&trimmer);
+  }
+  state.counters["triangles"] =
+      static_cast<double>(sets.surfaces.triangles.size());
 }
 
 void ReadLines(benchmark::State& state, const Workload& workload) {
@@ -135,17 +173,19 @@ class SpeedUpReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nSpeed-up of the pass over the pass one pair at a time%s:\n",
+    std::printf("\nSpeed-up of each width over the plain pass%s:\n",
                 medians_.empty() ? "" : " (medians)");
+    const int tools_width = Trimmer::AvailableWidths().front();
     for (const char* workload : WorkloadNames()) {
       const std::string prefix = std::string("trim/") + workload + "/";
-      const auto base = times_.find(prefix + "one-by-one");
+      const auto base = times_.find(prefix + "plain");
       if (base == times_.end()) continue;
-      for (const int lanes : TrimLaneCounts()) {
-        const auto fast = times_.find(prefix + "lanes:" + std::to_string(lanes));
+      for (const int width : Trimmer::AvailableWidths()) {
+        const auto fast =
+            times_.find(prefix + "width:" + std::to_string(width));
         if (fast == times_.end() || fast->second <= 0) continue;
-        std::printf("  %-10s %d lane(s)%s: %6.2fx\n", workload, lanes,
-                    lanes == TrimLaneCounts()[0] ? " (the tool's)" : "",
+        std::printf("  %-14s width %d%s: %6.2fx\n", workload, width,
+                    width == tools_width ? " (the tool's)" : "",
                     base->second / fast->second);
       }
     }
@@ -165,15 +205,18 @@ int main(int argc, char** argv) {
 
   for (const Workload& w : workloads) {
     const std::string prefix = std::string("trim/") + w.name + "/";
-    benchmark::RegisterBenchmark((prefix + "one-by-one").c_str(), Trim, w, 0)
+    benchmark::RegisterBenchmark((prefix + "plain").c_str(), TrimPlain, w)
         ->Unit(benchmark::kMicrosecond);
-    for (const int lanes : TrimLaneCounts()) {
+    for (const int width : Trimmer::AvailableWidths()) {
       benchmark::RegisterBenchmark(
-          (prefix + "lanes:" + std::to_string(lanes)).c_str(), Trim, w, lanes)
+          (prefix + "width:" + std::to_string(width)).c_str(), TrimWithWidth,
+          w, width)
           ->Unit(benchmark::kMicrosecond);
     }
   }
   const Workload& realistic = workloads[0];
+  benchmark::RegisterBenchmark("prepare/triangles", Prepare, realistic)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("read/line-file", ReadLines, realistic)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("read/surface-file", ReadSurfaces, realistic)

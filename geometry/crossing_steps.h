@@ -2,20 +2,23 @@
 #define VANTREL_GEOMETRY_CROSSING_STEPS_H_
 
 // The part of the crossing test that depends on the segment, written once.
-// IntersectPreparedTriangle runs it on one triangle with plain doubles; the
-// trimming pass runs the very same steps on several triangles at a time,
-// one triangle per lane of a vector (trim/search.h). Each lane
-// performs the same correctly rounded operations in the same order as the
-// plain version, so every lane computes the same bits; only the
-// bookkeeping of which triangles are still in the running differs, and the
-// lanes screen their divisions (ScreenQuotients).
+// IntersectPreparedTriangle runs it on one triangle with plain doubles
+// (ScalarOps); the trimming pass runs the very same steps on several
+// triangles at a time, one triangle per lane of a vector
+// (trim/search_template.h). Each lane performs the same correctly rounded
+// operations in the same order as the plain version, so every lane
+// computes the same bits; only the bookkeeping of which triangles are
+// still in the running differs, and the vector operation sets screen their
+// divisions (ScreenQuotients).
 //
 // A file compiled for a wider instruction set (AVX2, AVX-512) uses only the
-// templates here, with a lane type of its own (internal to it): it gets its
-// own copies of them and shares no compiled function with code that runs
-// on every processor.
+// templates here, with an operation set of its own (internal to it): it
+// gets its own copies of them and shares no compiled function with code
+// that runs on every processor.
 //
-// A lane type L provides:
+// An operation set Ops works on kWidth triangles at a time, one per lane,
+// and provides:
+//   kWidth           the number of lanes
 //   Value, Mask      double and bool, or a vector of doubles and a mask of
 //                    its lanes (a vector with all bits set in a lane where
 //                    true, or one bit per lane)
@@ -31,8 +34,8 @@
 //   Any(m)           whether m holds in some lane
 //   kScreensQuotients  whether to screen the divisions (see ScreenQuotients)
 // A triangle type T has the members of PreparedTriangle (ax ... den), each
-// a value or a pointer that L::Load accepts, and den_reciprocal
-// (ScreenReciprocal(den)) where L screens. Triangles without a plane are
+// a value or a pointer that Ops::Load accepts, and den_reciprocal
+// (ScreenReciprocal(den)) where Ops screens. Triangles without a plane are
 // left to the caller (PreparedTriangle::has_plane).
 
 #include <cmath>
@@ -53,8 +56,10 @@
 inline constexpr double kParamLow = -0.000001;
 inline constexpr double kParamHigh = 1.000001;
 
-/// One triangle at a time, in plain doubles.
-struct ScalarLanes {
+/// One triangle at a time, in plain doubles. Besides what the steps need,
+/// it has what the trimming pass's search needs (trim/search_template.h),
+/// so that the search with one lane is the same search as with several.
+struct ScalarOps {
   static constexpr int kWidth = 1;
   static constexpr bool kScreensQuotients = false;
   using Value = double;
@@ -70,9 +75,16 @@ struct ScalarLanes {
   static Mask And(Mask a, Mask b) { return a && b; }
   static Mask AndNot(Mask a, Mask b) { return a && !b; }
   static bool Any(Mask m) { return m; }
+
+  static Mask Or(Mask a, Mask b) { return a || b; }
+  static unsigned Bits(Mask m) { return m ? 1u : 0u; }
+  static Mask Between(int first, int end) { return first <= 0 && end > 0; }
+  static int FirstLane(Mask) { return 0; }
+  static bool IsSet(Mask m, int) { return m; }
+  static double Get(Value v, int) { return v; }
 };
 
-/// Where a lane type screens the quotients s and u (kScreensQuotients),
+/// Where an operation set screens the quotients s and u (kScreensQuotients),
 /// the steps first drop the lanes whose s and u are certain to fail the
 /// parametric tests, without dividing: they multiply by the reciprocal of
 /// den instead, and only the lanes left undecided pay for the divisions.
@@ -112,25 +124,26 @@ inline double ScreenReciprocal(double den) {
 
 /// Drops from `alive` the lanes whose quotients s and u are sure to fail
 /// the parametric tests.
-template <class L>
-VANTREL_ALWAYS_INLINE typename L::Mask ScreenQuotients(
-    typename L::Mask alive, typename L::Value s_numerator,
-    typename L::Value u_numerator, typename L::Value den_reciprocal) {
-  using Value = typename L::Value;
+template <class Ops>
+VANTREL_ALWAYS_INLINE typename Ops::Mask ScreenQuotients(
+    typename Ops::Mask alive, typename Ops::Value s_numerator,
+    typename Ops::Value u_numerator, typename Ops::Value den_reciprocal) {
+  using Value = typename Ops::Value;
   const Value qs = s_numerator * den_reciprocal;
   const Value qu = u_numerator * den_reciprocal;
-  alive = L::AndNot(alive, L::Below(qs, kScreenLow));
-  alive = L::AndNot(alive, L::Above(qs, kScreenHigh));
-  alive = L::AndNot(alive, L::Below(qu, kScreenLow));
-  return L::AndNot(alive, L::Above(qs + qu, kScreenHigh));
+  alive = Ops::AndNot(alive, Ops::Below(qs, kScreenLow));
+  alive = Ops::AndNot(alive, Ops::Above(qs, kScreenHigh));
+  alive = Ops::AndNot(alive, Ops::Below(qu, kScreenLow));
+  return Ops::AndNot(alive, Ops::Above(qs + qu, kScreenHigh));
 }
 
-/// What the steps leave for the lanes still in the running: the crossing
-/// point, and whether the segment's first end p is the one to replace.
-template <class L>
-struct CrossingLanes {
-  typename L::Value x, y, z;
-  typename L::Mask p_goes;
+/// The crossings that the steps find, one per lane, valid in the lanes
+/// still in the running: the crossing point, and whether the segment's
+/// first end p is the one to replace.
+template <class Ops>
+struct Crossings {
+  typename Ops::Value x, y, z;
+  typename Ops::Mask p_goes;
 };
 
 /// Runs the steps of the crossing test that depend on the segment p-q for
@@ -141,27 +154,27 @@ struct CrossingLanes {
 /// Comparisons are written in two forms on purpose. "alive = And(alive,
 /// AtLeast(x, bound))" keeps a lane only when x >= bound holds, so a NaN
 /// rejects; "alive = AndNot(alive, Above(x, bound))" rejects only when
-/// x > bound holds, so a NaN passes on to the next test. Sums of three terms are added left
-/// to right in the order written; the orders differ between quantities and
-/// are part of the result.
-template <class L, class T>
-VANTREL_ALWAYS_INLINE typename L::Mask CrossingSteps(
-    const T& t, const Point3& p, const Point3& q, typename L::Mask alive,
-    CrossingLanes<L>& out) {
-  using Value = typename L::Value;
-  const Value nx = L::Load(t.nx), ny = L::Load(t.ny), nz = L::Load(t.nz);
-  const Value d = L::Load(t.d);
+/// x > bound holds, so a NaN passes on to the next test. Sums of three
+/// terms are added left to right in the order written; the orders differ
+/// between quantities and are part of the result.
+template <class Ops, class T>
+VANTREL_ALWAYS_INLINE typename Ops::Mask CrossingSteps(
+    const T& t, const Point3& p, const Point3& q, typename Ops::Mask alive,
+    Crossings<Ops>& out) {
+  using Value = typename Ops::Value;
+  const Value nx = Ops::Load(t.nx), ny = Ops::Load(t.ny), nz = Ops::Load(t.nz);
+  const Value d = Ops::Load(t.d);
 
   // Signed distances of the ends, times |n|. Ends within kEpsilon of the
   // plane count as lying on it (a NaN distance also becomes 0 here).
   Value dp = nz * p.z + ny * p.y + nx * p.x + d;
   Value dq = nx * q.x + nz * q.z + ny * q.y + d;
-  dp = L::ZeroUnless(L::AtLeast(L::Abs(dp), kEpsilon), dp);
-  dq = L::ZeroUnless(L::AtLeast(L::Abs(dq), kEpsilon), dq);
+  dp = Ops::ZeroUnless(Ops::AtLeast(Ops::Abs(dp), kEpsilon), dp);
+  dq = Ops::ZeroUnless(Ops::AtLeast(Ops::Abs(dq), kEpsilon), dq);
 
   // Both ends strictly on one side: no crossing. An end on the plane passes.
-  alive = L::AndNot(alive, L::Above(dp * dq, 0.0));
-  if (!L::Any(alive)) return alive;
+  alive = Ops::AndNot(alive, Ops::Above(dp * dq, 0.0));
+  if (!Ops::Any(alive)) return alive;
 
   // The end lying farther toward the positive side goes. With the ends on
   // opposite sides that is the one on the positive side. With one end on
@@ -170,18 +183,18 @@ VANTREL_ALWAYS_INLINE typename L::Mask CrossingSteps(
   // on the plane itself when the other lies on the negative side: the
   // crossing is that end, and the segment keeps its length whichever end
   // the file names first. With both ends on the plane, or a NaN, q goes.
-  out.p_goes = L::Greater(dp, dq);
+  out.p_goes = Ops::Greater(dp, dq);
 
   // A segment (nearly) parallel to the plane has no single crossing.
   const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
   const Value w = nz * dz + ny * dy + nx * dx;
-  alive = L::And(alive, L::AtLeast(L::Abs(w), kEpsilon));
-  if (!L::Any(alive)) return alive;
+  alive = Ops::And(alive, Ops::AtLeast(Ops::Abs(w), kEpsilon));
+  if (!Ops::Any(alive)) return alive;
 
   // Crossing point: p + t (q - p) with n . (p + t (q - p) - a) = 0. The
   // unsnapped distance is used; the sign test above already keeps t within
   // the segment up to the snap tolerance, so t is not compared itself.
-  const Value ax = L::Load(t.ax), ay = L::Load(t.ay), az = L::Load(t.az);
+  const Value ax = Ops::Load(t.ax), ay = Ops::Load(t.ay), az = Ops::Load(t.az);
   const Value tc = -(nz * (p.z - az) + ny * (p.y - ay) + nx * (p.x - ax)) / w;
   out.x = p.x + tc * dx;
   out.y = p.y + tc * dy;
@@ -193,31 +206,31 @@ VANTREL_ALWAYS_INLINE typename L::Mask CrossingSteps(
   // with a plane; should it round to 0, s is infinite or NaN and is
   // rejected below.
   const Value rx = out.x - ax, ry = out.y - ay, rz = out.z - az;
-  const Value e1x = L::Load(t.e1x), e1y = L::Load(t.e1y),
-              e1z = L::Load(t.e1z);
-  const Value e2x = L::Load(t.e2x), e2y = L::Load(t.e2y),
-              e2z = L::Load(t.e2z);
+  const Value e1x = Ops::Load(t.e1x), e1y = Ops::Load(t.e1y),
+              e1z = Ops::Load(t.e1z);
+  const Value e2x = Ops::Load(t.e2x), e2y = Ops::Load(t.e2y),
+              e2z = Ops::Load(t.e2z);
   const Value ru = rz * e1z + ry * e1y + rx * e1x;
   const Value rv = rz * e2z + ry * e2y + rx * e2x;
-  const Value uu = L::Load(t.uu), uv = L::Load(t.uv), vv = L::Load(t.vv);
-  const Value den = L::Load(t.den);
+  const Value uu = Ops::Load(t.uu), uv = Ops::Load(t.uv), vv = Ops::Load(t.vv);
+  const Value den = Ops::Load(t.den);
 
   const Value s_numerator = uv * rv - vv * ru;
   const Value u_numerator = uv * ru - uu * rv;
-  if constexpr (L::kScreensQuotients) {
-    alive = ScreenQuotients<L>(alive, s_numerator, u_numerator,
-                               L::Load(t.den_reciprocal));
-    if (!L::Any(alive)) return alive;
+  if constexpr (Ops::kScreensQuotients) {
+    alive = ScreenQuotients<Ops>(alive, s_numerator, u_numerator,
+                                 Ops::Load(t.den_reciprocal));
+    if (!Ops::Any(alive)) return alive;
   }
 
   const Value s = s_numerator / den;
-  alive = L::And(alive, L::AtLeast(s, kParamLow));
-  alive = L::AndNot(alive, L::Above(s, kParamHigh));
-  if (!L::Any(alive)) return alive;
+  alive = Ops::And(alive, Ops::AtLeast(s, kParamLow));
+  alive = Ops::AndNot(alive, Ops::Above(s, kParamHigh));
+  if (!Ops::Any(alive)) return alive;
 
   const Value u = u_numerator / den;
-  alive = L::And(alive, L::AtLeast(u, kParamLow));
-  alive = L::AndNot(alive, L::Above(s + u, kParamHigh));
+  alive = Ops::And(alive, Ops::AtLeast(u, kParamLow));
+  alive = Ops::AndNot(alive, Ops::Above(s + u, kParamHigh));
   return alive;
 }
 

@@ -43,8 +43,8 @@ PreparedTriangle PrepareTriangle(const Point3& a, const Point3& b,
 int IntersectPreparedTriangle(const PreparedTriangle& triangle, const Point3& p,
                               const Point3& q, Point3& crossing, TrimEnd& end) {
   if (!triangle.has_plane) return 0;
-  CrossingLanes<ScalarLanes> out{};
-  if (!CrossingSteps<ScalarLanes>(triangle, p, q, true, out)) return 0;
+  Crossings<ScalarOps> out{};
+  if (!CrossingSteps<ScalarOps>(triangle, p, q, true, out)) return 0;
   crossing = Point3{out.x, out.y, out.z};
   end = out.p_goes ? kTrimP1 : kTrimP2;
   return 1;

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "geometry/records.h"
-#include "trim/prepared_triangles.h"
 
 /// Most triangles a surface file may yield (a quadrilateral counts two).
 inline constexpr int TriangleLimit = 1000;
@@ -19,9 +18,6 @@ inline constexpr int LiftedLimit = 10'000'000;
 /// triangles stand one after the other.
 struct SurfaceSet {
   std::vector<Triangle> triangles;
-  /// The triangles prepared for the trimming pass, which fills this. Reserve
-  /// it with the triangles, so that the pass allocates nothing.
-  TriangleLanes lanes;
 };
 
 /// The line file's type-2 lines in file order.

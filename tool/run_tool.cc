@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/records.h"
 #include "ldraw/library_folders.h"
 #include "ldraw/reader.h"
 #include "ldraw/sets.h"
@@ -64,7 +65,7 @@ bool CreateOutput(const char* path, Output& output) {
   return true;
 }
 
-std::string Count(int n, std::string_view text) {
+std::string Count(std::int64_t n, std::string_view text) {
   return std::to_string(n).append(text);
 }
 
@@ -181,7 +182,6 @@ int RunTool(int argc, char** argv) {
     surfaces.triangles.reserve(TriangleLimit);
     lines.segments.reserve(LineLimit);
   }
-  surfaces.lanes.Reserve(TriangleLimit);
 
   console.Print("\nRead Tri/Quad file...\n");
   const ReadResult surface_read =
@@ -215,7 +215,16 @@ int RunTool(int argc, char** argv) {
   console.Print(Count(line_count, " lines in file 2\n"));
 
   console.Print("Computing intersections\n");
-  const int trims = TrimLines(surfaces, lines, &console);
+  // The trimmer prepares the triangles (its one allocation) before the
+  // pass; then each segment is trimmed against every triangle in turn.
+  const Trimmer trimmer(surfaces.triangles);
+  // Trims are counted, not lines: with the limits lifted there can be more
+  // than an int holds.
+  std::int64_t trims = 0;
+  for (Segment& segment : lines.segments) {
+    trims += trimmer.Trim(segment);
+    console.Print(".");
+  }
   console.Print("\n" + Count(trims, " trim(s) performed\n"));
   console.Print("Writing output file\n");
 

@@ -2,36 +2,41 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "geometry/crossing_steps.h"
 #include "geometry/intersect.h"
 
 namespace {
 
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
 // The box where a prepared triangle can cross a segment, and the largest
-// coordinate a segment may have for it to hold; trim/search.h gives
-// the reasons for each bound.
+// coordinate a segment may have for it to hold; trim/README.md gives the
+// reasons for each bound. A triangle for which no bound holds gets the box
+// of everything, which holds for every segment.
 struct CrossingBox {
-  double low[3], high[3];
-  double reach = -1;  // none
+  double low[3] = {-kInfinity, -kInfinity, -kInfinity};
+  double high[3] = {kInfinity, kInfinity, kInfinity};
+  double reach = kInfinity;
 };
 
-// The box's values are all finite (BoxOf checks), so plain comparisons do;
-// std::fmax and std::fmin would be library calls for the sake of NaNs.
+// The values compared are all finite (BoxOf checks), so plain comparisons
+// do; std::fmax and std::fmin would be library calls for the sake of NaNs.
 double Max2(double a, double b) { return a < b ? b : a; }
 double Min2(double a, double b) { return b < a ? b : a; }
 double Max3(double a, double b, double c) { return Max2(Max2(a, b), c); }
 double Min3(double a, double b, double c) { return Min2(Min2(a, b), c); }
 
 CrossingBox BoxOf(const PreparedTriangle& t) {
-  CrossingBox box = {{0, 0, 0}, {0, 0, 0}, -1};
+  const CrossingBox everything;
   const double a[3] = {t.ax, t.ay, t.az};
   const double e1[3] = {t.e1x, t.e1y, t.e1z};
   const double e2[3] = {t.e2x, t.e2y, t.e2z};
   const double n[3] = {t.nx, t.ny, t.nz};
   for (const double v : {t.ax, t.ay, t.az, t.e1x, t.e1y, t.e1z, t.e2x, t.e2y,
                          t.e2z, t.nx, t.ny, t.nz, t.d, t.uu, t.uv, t.vv, t.den}) {
-    if (!std::isfinite(v)) return box;
+    if (!std::isfinite(v)) return everything;
   }
   // The bounds hold for a well-conditioned triangle, |den| >= 2^-20 uu vv
   // (not nearly a needle), with edges far from the range of doubles below
@@ -39,7 +44,7 @@ CrossingBox BoxOf(const PreparedTriangle& t) {
   const double gram = t.uu * t.vv;
   if (!(t.uu >= 0x1p-400 && t.vv >= 0x1p-400 && std::isfinite(gram) &&
         std::fabs(t.den) >= 0x1p-20 * gram))
-    return box;
+    return everything;
 
   const double n_l1 = std::fabs(n[0]) + std::fabs(n[1]) + std::fabs(n[2]);
   const double n_max = Max3(std::fabs(n[0]), std::fabs(n[1]), std::fabs(n[2]));
@@ -52,8 +57,9 @@ CrossingBox BoxOf(const PreparedTriangle& t) {
   // the factor 2^-49; the factor 2 to spare covers the roundings here.
   const double reach =
       (kEpsilon * 0x1p44 - n_l1 * a_max - std::fabs(t.d)) / (2 * n_l1);
-  if (!(reach >= 0) || !std::isfinite(reach)) return box;
+  if (!(reach >= 0) || !std::isfinite(reach)) return everything;
 
+  CrossingBox box;
   const double margin =
       0x1p-16 * e_l1 + kEpsilon / n_max + 0x1p-40 * (a_max + e_max);
   for (int i = 0; i < 3; ++i) {
@@ -68,53 +74,41 @@ CrossingBox BoxOf(const PreparedTriangle& t) {
 // Grows the box at `box` (a block's or a group's, its values kBlock apart)
 // to hold `crossing_box`, or starts it there.
 void Grow(double* box, bool start, const CrossingBox& crossing_box) {
-  using Lanes = TriangleLanes;
+  using T = PreparedTriangles;
   for (int i = 0; i < 3; ++i) {
-    double& low = box[(Lanes::kBlockLowX + i) * Lanes::kBlock];
-    double& high_negated = box[(Lanes::kBlockHighX + i) * Lanes::kBlock];
+    double& low = box[(T::kBlockLowX + i) * T::kBlock];
+    double& high_negated = box[(T::kBlockHighX + i) * T::kBlock];
     if (start || crossing_box.low[i] < low) low = crossing_box.low[i];
     if (start || -crossing_box.high[i] < high_negated)
       high_negated = -crossing_box.high[i];
   }
-  double& reach = box[Lanes::kBlockReach * Lanes::kBlock];
+  double& reach = box[T::kBlockReach * T::kBlock];
   if (start || crossing_box.reach < reach) reach = crossing_box.reach;
 }
 
 }  // namespace
 
-std::size_t TriangleLanes::DoublesFor(std::size_t triangles) {
-  const std::size_t blocks = GroupsOf(triangles);
-  const std::size_t groups = GroupsOf(blocks);
-  return blocks * kValues * kBlock +
-         (groups + GroupsOf(groups)) * kGroupValues + kAlignmentSlack;
-}
-
-void TriangleLanes::Reserve(std::size_t triangles) {
-  const std::size_t doubles = DoublesFor(triangles);
-  if (doubles <= capacity_) return;
+PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles) {
+  blocks_ = GroupsOf(triangles.size());
+  const std::size_t groups = GroupsOf(blocks_);
   // Not value-initialised: zeroing it all would touch every page of it
   // (fresh pages cost a run more than anything else it allocates) for
-  // values that Assign writes anyway.
-  values_.reset(new double[doubles]);
-  capacity_ = doubles;
-}
-
-void TriangleLanes::Assign(const std::vector<Triangle>& triangles) {
-  // Room for every triangle.
-  Reserve(triangles.size());
-  blocks_ = GroupsOf(triangles.size());
+  // values that are written below anyway.
+  values_.reset(new double[blocks_ * kValues * kBlock +
+                           (groups + GroupsOf(groups)) * kGroupValues +
+                           kAlignmentSlack]);
   const auto address = reinterpret_cast<std::uintptr_t>(values_.get());
   offset_ = (64 - address % 64) % 64 / sizeof(double);
   double* const first = values_.get() + offset_;
-  double* const plane_region = first;
-  double* const box_region = first + blocks_ * kPlaneValues * kBlock;
-  double* const rest_region =
-      first + blocks_ * (int{kPlaneValues} + int{kBoxValues}) * kBlock;
-  double* const block_box_region = first + blocks_ * kValues * kBlock;
-  double* const group_box_region =
-      block_box_region + GroupsOf(blocks_) * kGroupValues;
+  const RegionOffsets at = RegionOffsetsOf(blocks_);
+  double* const plane_region = first + at.plane;
+  double* const box_region = first + at.box;
+  double* const rest_region = first + at.rest;
+  double* const block_box_region = first + at.block_boxes;
+  double* const group_box_region = first + at.group_boxes;
 
   int index = 0;
+  least_reach_ = kInfinity;
   for (const Triangle& triangle : triangles) {
     const PreparedTriangle t =
         PrepareTriangle(triangle.a, triangle.b, triangle.c);
@@ -150,6 +144,7 @@ void TriangleLanes::Assign(const std::vector<Triangle>& triangles) {
     box[kHighY * kBlock] = crossing_box.high[1];
     box[kHighZ * kBlock] = crossing_box.high[2];
     box[kReach * kBlock] = crossing_box.reach;
+    least_reach_ = Min2(least_reach_, crossing_box.reach);
     // The block's box and its group's grow to hold this triangle's; their
     // reaches shrink. The first triangle of each starts it.
     const std::size_t group = block / kBlock;
@@ -182,7 +177,28 @@ void TriangleLanes::Assign(const std::vector<Triangle>& triangles) {
     }
   };
   const std::size_t used_blocks = GroupsOf(static_cast<std::size_t>(size_));
-  const std::size_t groups = GroupsOf(blocks_);
   zero_boxes(block_box_region, used_blocks, groups * kBlock);
   zero_boxes(group_box_region, GroupsOf(used_blocks), GroupsOf(groups) * kBlock);
+}
+
+PreparedTriangles::RegionOffsets PreparedTriangles::RegionOffsetsOf(
+    std::size_t blocks) {
+  const std::size_t block_boxes = blocks * kValues * kBlock;
+  return RegionOffsets{
+      .plane = 0,
+      .box = blocks * kPlaneValues * kBlock,
+      .rest = blocks * (int{kPlaneValues} + int{kBoxValues}) * kBlock,
+      .block_boxes = block_boxes,
+      .group_boxes = block_boxes + GroupsOf(blocks) * kGroupValues};
+}
+
+PreparedTriangles::Regions PreparedTriangles::regions() const {
+  const double* first = values_.get() + offset_;
+  const RegionOffsets at = RegionOffsetsOf(blocks_);
+  return Regions{.plane = first + at.plane,
+                 .box = first + at.box,
+                 .rest = first + at.rest,
+                 .block_boxes = first + at.block_boxes,
+                 .group_boxes = first + at.group_boxes,
+                 .least_reach = least_reach_};
 }

@@ -1,16 +1,17 @@
-// The search of search.h with four triangles at a time, in AVX2. This
-// file alone is compiled for AVX2, and it runs only on processors that have
-// it (trimmer.cc checks); everything it compiles is its own (the lane type is
-// internal to it), so none of it is shared with code that runs on every
-// processor.
+// The search of trim/search_template.h with four triangles at a time, in
+// AVX2. This file alone is compiled for AVX2, and it runs only on
+// processors that have it (trimmer.cc checks); everything it compiles is
+// its own (the operation set and the search's helpers are internal to it),
+// so none of it is shared with code that runs on every processor.
 
 #include <immintrin.h>
 
 #include "trim/search.h"
+#include "trim/search_template.h"
 
 namespace {
 
-struct Lanes4 {
+struct Avx2Ops {
   static constexpr int kWidth = 4;
   static constexpr bool kScreensQuotients = true;
   using Value = __m256d;
@@ -56,7 +57,8 @@ struct Lanes4 {
 
 }  // namespace
 
-int SearchLanes4(const TriangleLanes::Regions& regions, int count, int start,
-                 const Point3& p, const Point3& q, FoundCrossing& found) {
-  return SearchInLanes<Lanes4>(regions, count, start, p, q, found);
+int FindFirstCrossingAvx2(const PreparedTriangles::Regions& regions, int count,
+                          int start, const Point3& p, const Point3& q,
+                          FoundCrossing& found) {
+  return FindFirstCrossing<Avx2Ops>(regions, count, start, p, q, found);
 }

@@ -1,16 +1,18 @@
-// The search of search.h with eight triangles at a time, in AVX-512
-// (F and DQ). This file alone is compiled for AVX-512, and it runs only on
-// processors that have it (trimmer.cc checks); everything it compiles is its
-// own (the lane type is internal to it), so none of it is shared with code
-// that runs on every processor.
+// The search of trim/search_template.h with eight triangles at a time, in
+// AVX-512 (F and DQ). This file alone is compiled for AVX-512, and it runs
+// only on processors that have it (trimmer.cc checks); everything it
+// compiles is its own (the operation set and the search's helpers are
+// internal to it), so none of it is shared with code that runs on every
+// processor.
 
 #include <immintrin.h>
 
 #include "trim/search.h"
+#include "trim/search_template.h"
 
 namespace {
 
-struct Lanes8 {
+struct Avx512Ops {
   static constexpr int kWidth = 8;
   static constexpr bool kScreensQuotients = true;
   using Value = __m512d;
@@ -51,7 +53,8 @@ struct Lanes8 {
 
 }  // namespace
 
-int SearchLanes8(const TriangleLanes::Regions& regions, int count, int start,
-                 const Point3& p, const Point3& q, FoundCrossing& found) {
-  return SearchInLanes<Lanes8>(regions, count, start, p, q, found);
+int FindFirstCrossingAvx512(const PreparedTriangles::Regions& regions,
+                            int count, int start, const Point3& p,
+                            const Point3& q, FoundCrossing& found) {
+  return FindFirstCrossing<Avx512Ops>(regions, count, start, p, q, found);
 }

@@ -1,13 +1,14 @@
-// The search of search.h with two triangles at a time, in SSE2, which
-// every x86-64 processor has.
+// The search of trim/search_template.h with two triangles at a time, in
+// SSE2, which every x86-64 processor has.
 
 #include <emmintrin.h>
 
 #include "trim/search.h"
+#include "trim/search_template.h"
 
 namespace {
 
-struct Lanes2 {
+struct Sse2Ops {
   static constexpr int kWidth = 2;
   static constexpr bool kScreensQuotients = true;
   using Value = __m128d;
@@ -39,7 +40,8 @@ struct Lanes2 {
 
 }  // namespace
 
-int SearchLanes2(const TriangleLanes::Regions& regions, int count, int start,
-                 const Point3& p, const Point3& q, FoundCrossing& found) {
-  return SearchInLanes<Lanes2>(regions, count, start, p, q, found);
+int FindFirstCrossingSse2(const PreparedTriangles::Regions& regions, int count,
+                          int start, const Point3& p, const Point3& q,
+                          FoundCrossing& found) {
+  return FindFirstCrossing<Sse2Ops>(regions, count, start, p, q, found);
 }

@@ -1,38 +1,62 @@
 #ifndef VANTREL_TRIM_TRIMMER_H_
 #define VANTREL_TRIM_TRIMMER_H_
 
+#include <array>
+#include <optional>
 #include <span>
 
-#include "ldraw/sets.h"
+#include "geometry/records.h"
+#include "trim/prepared_triangles.h"
+#include "trim/search.h"
 
-class Console;
-
-/// Trims every segment against every triangle, both in file order: each
-/// crossing replaces the segment's end on the triangle's positive side by the
-/// crossing point, and the next triangle sees the segment as the ones before
-/// it left it. Prints "." on `console` (when not null) after each segment.
-/// Returns the number of trims, which can exceed the number of segments.
+/// Trims segments against a list of triangles, in the list's order: each
+/// crossing replaces the segment's end that goes (IntersectSegmentTriangle)
+/// by the crossing point, and the next triangle sees the segment as the
+/// triangles before it left it.
 ///
-/// Prepares the triangles first (surfaces.lanes, which allocates nothing
-/// when room was reserved), then tests each segment against several
-/// triangles at a time with the widest vectors this processor has, passing
-/// over those that lie too far from it to cross. The result is that of
-/// TrimLinesOneByOne, to the bit.
-int TrimLines(SurfaceSet& surfaces, LineSet& lines, Console* console);
+/// Made once for a run: it prepares the triangles (its one allocation) and
+/// chooses its search. Trim then tests a segment against `width()`
+/// triangles at a time, passing over those that lie too far from it to
+/// cross (trim/README.md). Whatever the width, the result is that of
+/// PlainTrim, to the bit.
+class Trimmer {
+ public:
+  /// Every width a pass can have, widest first: 8 (AVX-512), 4 (AVX2),
+  /// 2 (SSE2) and 1 (plain doubles).
+  static constexpr std::array<int, 4> kWidths = {8, 4, 2, 1};
 
-/// The same pass in its plainest form: every pair through
-/// IntersectSegmentTriangle, one after the other. What TrimLines must equal.
-int TrimLinesOneByOne(const SurfaceSet& surfaces, LineSet& lines,
-                      Console* console);
+  /// The widths that this build runs on this processor, widest first: 8
+  /// and 4 where the processor has AVX-512 and AVX2 (not in Windows
+  /// builds), 2 in every x86-64 build, and 1 in every build.
+  static std::span<const int> AvailableWidths();
 
-/// Lane counts that TrimLinesInLanes can use in this build on this
-/// processor, widest first: 8 (AVX-512) and 4 (AVX2) where the processor
-/// has them, 2 (SSE2) on every x86-64, and always 1 (the prepared triangles
-/// one at a time). TrimLines uses the first.
-std::span<const int> TrimLaneCounts();
+  /// The tool's pass: the widest that this processor runs.
+  explicit Trimmer(std::span<const Triangle> triangles);
 
-/// TrimLines with `lanes` triangles at a time, one of TrimLaneCounts().
-int TrimLinesInLanes(int lanes, SurfaceSet& surfaces, LineSet& lines,
-                     Console* console);
+  /// The pass with `width` triangles at a time; none when `width` is not
+  /// one of AvailableWidths().
+  static std::optional<Trimmer> WithWidth(int width,
+                                          std::span<const Triangle> triangles);
+
+  int width() const { return width_; }
+
+  /// Trims `segment` against every triangle, in order. Returns the number
+  /// of trims (at most one per triangle).
+  int Trim(Segment& segment) const;
+
+ private:
+  Trimmer(int width, CrossingSearch search,
+          std::span<const Triangle> triangles);
+
+  PreparedTriangles triangles_;
+  CrossingSearch search_;
+  int width_;
+};
+
+/// The plain pass: `segment` against every triangle of `triangles`, in
+/// order, each pair through IntersectSegmentTriangle one after the other.
+/// Returns the number of trims. Trimmer::Trim must give the same, to the
+/// bit; the tests and the benchmarks compare them.
+int PlainTrim(std::span<const Triangle> triangles, Segment& segment);
 
 #endif  // VANTREL_TRIM_TRIMMER_H_

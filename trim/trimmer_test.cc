@@ -2,22 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include "platform/console.h"
 
 namespace {
 
 using SegmentCoordinates = std::array<double, 6>;
 
-std::vector<SegmentCoordinates> Coordinates(const LineSet& lines) {
+std::vector<SegmentCoordinates> Coordinates(
+    const std::vector<Segment>& segments) {
   std::vector<SegmentCoordinates> out;
-  for (const Segment& s : lines.segments)
+  for (const Segment& s : segments)
     out.push_back({s.p1.x, s.p1.y, s.p1.z, s.p2.x, s.p2.y, s.p2.z});
   return out;
 }
@@ -123,35 +127,75 @@ const TrimCase kTrimCases[] = {
     {"no_segments", {FacingUp(5)}, {}, 0, {}},
 };
 
-class TrimLinesTest : public testing::TestWithParam<TrimCase> {};
+// A pass over one segment: returns its trims.
+using Pass = std::function<int(Segment&)>;
 
-TEST_P(TrimLinesTest, TrimsInPlaceInFileOrder) {
+class TrimTest : public testing::TestWithParam<TrimCase> {};
+
+// Each case through the plain pass, the tool's pass and the pass of every
+// width that this processor runs, every segment against all the triangles.
+TEST_P(TrimTest, TrimsInPlaceInOrder) {
   const TrimCase& c = GetParam();
-  SurfaceSet surfaces;
-  surfaces.triangles = c.triangles;
-  LineSet lines;
-  lines.segments = c.segments;
-  const std::vector<SegmentCoordinates> before = Coordinates(lines);
-  std::string printed;
-  Console console(&printed);
+  const Trimmer tools_pass(c.triangles);
+  std::vector<std::pair<std::string, Pass>> passes = {
+      {"the plain pass",
+       [&c](Segment& s) { return PlainTrim(c.triangles, s); }},
+      {"the tool's pass", [&tools_pass](Segment& s) {
+         return tools_pass.Trim(s);
+       }}};
+  std::vector<Trimmer> trimmers;
+  for (const int width : Trimmer::AvailableWidths())
+    trimmers.push_back(*Trimmer::WithWidth(width, c.triangles));
+  for (const Trimmer& trimmer : trimmers) {
+    passes.push_back({"width " + std::to_string(trimmer.width()),
+                      [&trimmer](Segment& s) { return trimmer.Trim(s); }});
+  }
+  const std::vector<SegmentCoordinates> before = Coordinates(c.segments);
 
-  EXPECT_EQ(TrimLines(surfaces, lines, &console), c.trims);
-  const std::vector<SegmentCoordinates> after = Coordinates(lines);
-  ASSERT_EQ(after, c.expected);
-  // One dot per segment, also without triangles.
-  EXPECT_EQ(printed, std::string(c.segments.size(), '.'));
-  // A segment left alone keeps every bit, the sign of a zero included.
-  for (std::size_t i = 0; i < after.size(); ++i) {
-    if (c.expected[i] == before[i]) {
-      EXPECT_EQ(Bits(after[i]), Bits(before[i])) << "segment " << i;
+  for (const auto& [name, pass] : passes) {
+    SCOPED_TRACE(name);
+    std::vector<Segment> segments = c.segments;
+    int trims = 0;
+    for (Segment& segment : segments) trims += pass(segment);
+    EXPECT_EQ(trims, c.trims);
+    const std::vector<SegmentCoordinates> after = Coordinates(segments);
+    ASSERT_EQ(after, c.expected);
+    // A segment left alone keeps every bit, the sign of a zero included.
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      if (c.expected[i] == before[i]) {
+        EXPECT_EQ(Bits(after[i]), Bits(before[i])) << "segment " << i;
+      }
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TrimLinesTest, testing::ValuesIn(kTrimCases),
+    Cases, TrimTest, testing::ValuesIn(kTrimCases),
     [](const testing::TestParamInfo<TrimCase>& info) {
       return std::string(info.param.name);
     });
+
+// The widths: the tool's pass is the widest this processor runs, every
+// build runs one triangle at a time, and a width that this processor lacks
+// is refused, not replaced by another.
+TEST(TrimmerWidthsTest, ToolsPassIsTheWidestAndOthersAreAskedFor) {
+  const std::vector<Triangle> triangles = {FacingUp(5)};
+  const std::span<const int> available = Trimmer::AvailableWidths();
+  ASSERT_FALSE(available.empty());
+  EXPECT_EQ(Trimmer(triangles).width(), available.front());
+  EXPECT_EQ(available.back(), 1);
+  EXPECT_TRUE(std::is_sorted(available.rbegin(), available.rend()));
+  for (const int width : Trimmer::kWidths) {
+    const std::optional<Trimmer> trimmer = Trimmer::WithWidth(width, triangles);
+    const bool runs = std::find(available.begin(), available.end(), width) !=
+                      available.end();
+    ASSERT_EQ(trimmer.has_value(), runs) << "width " << width;
+    if (runs) {
+      EXPECT_EQ(trimmer->width(), width);
+    }
+  }
+  for (const int width : {0, 3, 16, -1})
+    EXPECT_FALSE(Trimmer::WithWidth(width, triangles).has_value()) << width;
+}
 
 }  // namespace

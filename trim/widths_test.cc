@@ -1,19 +1,25 @@
-// The pass the tool uses (TrimLines: prepared triangles, several at a time,
-// with screened divisions) against the plain pass (TrimLinesOneByOne: every
-// pair through IntersectSegmentTriangle), with every lane count this
-// processor runs: the same number of trims and the same segments, to the
-// bit. The inputs are random scenes and scenes built to sit on the test's
+// The trimmer's passes (prepared triangles, several at a time, passed over
+// by their boxes, with screened divisions) against the plain pass
+// (PlainTrim: every pair through IntersectSegmentTriangle): the tool's pass
+// and the pass of every width, 8, 4, 2 and 1, each giving the same number
+// of trims and the same segments, to the bit. A width that this build or
+// processor doesn't run is reported as a skipped test that names it. The
+// inputs are random scenes and scenes built to sit on the test's
 // thresholds, where a single rounding done differently shows.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "geometry/crossing_steps.h"
@@ -283,7 +289,7 @@ Scene CascadeScene(Random& random) {
 }
 
 // Scenes at the edges of where the pass may pass over a triangle for where
-// it lies (trim/search.h): segments nearly parallel to a plane with
+// it lies (trim/README.md): segments nearly parallel to a plane with
 // their ends snapped onto it, so that the crossing falls beyond the
 // segment's ends; small triangles, whose snap tolerance reaches far from
 // their plane; and coordinates so large that rounding decides where the
@@ -366,9 +372,9 @@ Scene ClusterScene(Random& random) {
 
 using Bits = std::vector<std::uint64_t>;
 
-Bits BitsOf(const LineSet& lines) {
+Bits BitsOf(const std::vector<Segment>& segments) {
   Bits bits;
-  for (const Segment& s : lines.segments) {
+  for (const Segment& s : segments) {
     for (const double v : {s.p1.x, s.p1.y, s.p1.z, s.p2.x, s.p2.y, s.p2.z})
       bits.push_back(std::bit_cast<std::uint64_t>(v));
   }
@@ -384,40 +390,50 @@ struct Generator {
 
 void PrintTo(const Generator& g, std::ostream* os) { *os << g.name; }
 
-class TrimLanesTest : public testing::TestWithParam<Generator> {};
+// A pass of the trimmer: the tool's, or the one of a given width.
+struct TrimmerPass {
+  const char* name;
+  std::optional<int> width;  // none: the tool's pass
+};
 
-TEST_P(TrimLanesTest, SameTrimsAndBitsAsOnePairAtATime) {
-  const Generator& generator = GetParam();
+void PrintTo(const TrimmerPass& p, std::ostream* os) { *os << p.name; }
+
+class TrimmerPassTest
+    : public testing::TestWithParam<std::tuple<Generator, TrimmerPass>> {};
+
+TEST_P(TrimmerPassTest, SameTrimsAndBitsAsThePlainPass) {
+  const auto& [generator, pass] = GetParam();
+  if (pass.width.has_value() &&
+      !Trimmer::WithWidth(*pass.width, std::vector<Triangle>{}).has_value()) {
+    GTEST_SKIP() << "no pass of width " << *pass.width
+                 << " in this build on this processor";
+  }
   Random random(generator.seed);
   int total_trims = 0;
   std::size_t total_pairs = 0;
   for (int n = 0; n < generator.scenes; ++n) {
+    SCOPED_TRACE(testing::Message() << "scene " << n);
     const Scene scene = generator.make(random);
-    SurfaceSet surfaces;
-    surfaces.triangles = scene.triangles;
-    LineSet plain;
-    plain.segments = scene.segments;
-    const int plain_trims = TrimLinesOneByOne(surfaces, plain, nullptr);
+    std::vector<Segment> plain = scene.segments;
+    int plain_trims = 0;
+    for (Segment& segment : plain)
+      plain_trims += PlainTrim(scene.triangles, segment);
     const Bits plain_bits = BitsOf(plain);
     total_trims += plain_trims;
     total_pairs += scene.triangles.size() * scene.segments.size();
 
-    std::vector<int> lane_counts(TrimLaneCounts().begin(), TrimLaneCounts().end());
-    lane_counts.push_back(0);  // TrimLines itself
-    for (const int lanes : lane_counts) {
-      SCOPED_TRACE(testing::Message() << "scene " << n << ", "
-                                      << (lanes == 0 ? std::string("TrimLines")
-                                                     : std::to_string(lanes) + " lane(s)"));
-      LineSet fast;
-      fast.segments = scene.segments;
-      const int trims = lanes == 0 ? TrimLines(surfaces, fast, nullptr)
-                                   : TrimLinesInLanes(lanes, surfaces, fast, nullptr);
-      ASSERT_EQ(trims, plain_trims);
-      const Bits fast_bits = BitsOf(fast);
-      for (std::size_t i = 0; i < plain_bits.size(); ++i) {
-        ASSERT_EQ(fast_bits[i], plain_bits[i])
-            << "segment " << i / 6 << ", coordinate " << i % 6;
-      }
+    const Trimmer trimmer =
+        pass.width.has_value()
+            ? *Trimmer::WithWidth(*pass.width, scene.triangles)
+            : Trimmer(scene.triangles);
+    std::vector<Segment> trimmed = scene.segments;
+    int trims = 0;
+    for (Segment& segment : trimmed) trims += trimmer.Trim(segment);
+    ASSERT_EQ(trims, plain_trims);
+    const Bits bits = BitsOf(trimmed);
+    for (std::size_t i = 0; i < plain_bits.size(); ++i) {
+      ASSERT_EQ(bits[i], plain_bits[i])
+          << "segment " << i / 6 << ", coordinate " << i % 6;
     }
   }
   // The scenes must trim some pairs and leave most: otherwise they would
@@ -437,10 +453,32 @@ const Generator kGenerators[] = {
     {"clusters", ClusterScene, 12, 8},
 };
 
+const TrimmerPass kPasses[] = {
+    {"tools_pass", std::nullopt},
+    {"width8", 8},
+    {"width4", 4},
+    {"width2", 2},
+    {"width1", 1},
+};
+
 INSTANTIATE_TEST_SUITE_P(
-    Scenes, TrimLanesTest, testing::ValuesIn(kGenerators),
-    [](const testing::TestParamInfo<Generator>& info) {
-      return std::string(info.param.name);
+    Scenes, TrimmerPassTest,
+    testing::Combine(testing::ValuesIn(kGenerators),
+                     testing::ValuesIn(kPasses)),
+    [](const testing::TestParamInfo<TrimmerPassTest::ParamType>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" +
+             std::get<1>(info.param).name;
     });
+
+// The list of passes above holds every width there is.
+TEST(TrimmerPassListTest, HoldsEveryWidth) {
+  for (const int width : Trimmer::kWidths) {
+    EXPECT_TRUE(std::any_of(std::begin(kPasses), std::end(kPasses),
+                            [width](const TrimmerPass& p) {
+                              return p.width == width;
+                            }))
+        << "width " << width;
+  }
+}
 
 }  // namespace
