@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "testing/case_table.h"
+
 namespace {
 
 using SegmentCoordinates = std::array<double, 6>;
@@ -46,8 +48,6 @@ struct TrimCase {
   int trims;
   std::vector<SegmentCoordinates> expected;
 };
-
-void PrintTo(const TrimCase& c, std::ostream* os) { *os << c.name; }
 
 const TrimCase kTrimCases[] = {
     // The segment crosses y = 5 from the negative side: its second end goes.
@@ -169,11 +169,7 @@ TEST_P(TrimTest, TrimsInPlaceInOrder) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TrimTest, testing::ValuesIn(kTrimCases),
-    [](const testing::TestParamInfo<TrimCase>& info) {
-      return std::string(info.param.name);
-    });
+VANTREL_CASE_TABLE(TrimTest, TrimCase, kTrimCases);
 
 // The widths: the tool's pass is the widest this processor runs, every
 // build runs one triangle at a time, and a width that this processor lacks
