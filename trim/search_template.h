@@ -229,7 +229,7 @@ VANTREL_ALWAYS_INLINE int FindFirstCrossing(
   double low[3], high[3];
   for (int i = 0; i < 3; ++i) {
     const double d = qc[i] - pc[i];
-    const double before = pc[i] - 2 * d, beyond = pc[i] + 3 * d;
+    const double before = pc[i] - 1.5 * d, beyond = pc[i] + 2.5 * d;
     low[i] = (before < beyond ? before : beyond) - widen;
     high[i] = (before < beyond ? beyond : before) + widen;
   }
