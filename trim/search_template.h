@@ -81,15 +81,17 @@ VANTREL_ALWAYS_INLINE int LowestBit(unsigned bits) {
 #endif
 }
 
-/// The segment's side of the comparisons with the boxes of blocks and
-/// groups: its box (claim 0 of trim/README.md) in the places of a box's
-/// values (PreparedTriangles::BlockBoxValue), the high corner where a box
-/// has its low one, the low corner negated where a box has its high one
-/// negated, and its largest coordinate where a box has its reach; its
-/// width along each axis; and whether its largest coordinate is within
-/// every triangle's reach (PreparedTriangles::Regions::least_reach), so
-/// that no box's reach needs comparing (claim 11).
+/// The segment's side of the comparisons with boxes: its box (claim 0 of
+/// trim/README.md), by its corners for the triangles' own boxes, and in
+/// the places of a box's values (PreparedTriangles::BlockBoxValue) for the
+/// boxes of blocks and groups: the high corner where a box has its low
+/// one, the low corner negated where a box has its high one negated, and
+/// its largest coordinate where a box has its reach; its width along each
+/// axis; and whether its largest coordinate is within every triangle's
+/// reach (PreparedTriangles::Regions::least_reach), so that no box's reach
+/// needs comparing (claim 11).
 struct SegmentBox {
+  double low[3], high[3];
   double values[PreparedTriangles::kBlockBoxValues];
   double width[3];
   bool within_every_reach;
@@ -133,8 +135,9 @@ VANTREL_ALWAYS_INLINE unsigned NearBoxes(const double* boxes, int run,
   const double* values = boxes + run * T::kGroupValues;
   unsigned far = 0;
   for (int k = 0; k < kBlock; k += Ops::kWidth) {
-    auto beyond = [values, k, &segment](int which) {
-      return Ops::Above(Ops::Load(values + which * kBlock + k),
+    const double* const box = values + k;
+    auto beyond = [box, &segment](int which) {
+      return Ops::Above(Ops::Load(box + which * kBlock),
                         segment.values[which]);
     };
     far |= Ops::Bits(Far<Ops>(
@@ -182,15 +185,116 @@ VANTREL_ALWAYS_INLINE unsigned WideBoxes(const double* block_boxes, int group,
   return wide;
 }
 
-/// The first triangle of the next unit (a block, or a group of blocks, of
-/// `size` triangles) that `near` holds at or after bit `bit`, where `near`
-/// holds the kBlock units of the `run`-th run of kBlock; the first triangle
-/// past that run when it holds none.
-VANTREL_ALWAYS_INLINE int NextNear(unsigned near, int run, int bit, int size) {
+/// The bits from `bit` on: all of them where `bit` is 0 or less (`bit` is
+/// less than 32).
+VANTREL_ALWAYS_INLINE unsigned BitsFrom(int bit) {
+  return bit > 0 ? ~0u << bit : ~0u;
+}
+
+/// The lanes of `triangles` whose own boxes lie apart from the segment's
+/// and hold for it (see Far).
+template <class Ops>
+VANTREL_ALWAYS_INLINE typename Ops::Mask OwnBoxesFar(
+    const TriangleView& triangles, const SegmentBox& segment) {
+  const double* const lows[3] = {triangles.low_x, triangles.low_y,
+                                 triangles.low_z};
+  const double* const highs[3] = {triangles.high_x, triangles.high_y,
+                                  triangles.high_z};
+  return Far<Ops>(
+      [&](int side) {
+        const int axis = side / 2;
+        return side % 2 == 0
+                   ? Ops::Above(Ops::Load(lows[axis]), segment.high[axis])
+                   : Ops::Below(Ops::Load(highs[axis]), segment.low[axis]);
+      },
+      [&] {
+        return Ops::AtLeast(Ops::Load(triangles.reach),
+                            segment.values[PreparedTriangles::kBlockReach]);
+      },
+      segment.within_every_reach);
+}
+
+/// Searches block `block`, whose box is not apart from the segment's, from
+/// its lane `from` to before its lane `to`: returns the index of the first
+/// triangle there that the segment p-q crosses, with its crossing in
+/// `found`, or -1 when there is none. Where `own_boxes` says so, the
+/// triangles whose own boxes lie apart from the segment's are passed over.
+template <class Ops>
+VANTREL_ALWAYS_INLINE int SearchBlock(const PreparedTriangles::Regions& regions,
+                                      int block, int from, int to,
+                                      bool own_boxes, const SegmentBox& segment,
+                                      const Point3& p, const Point3& q,
+                                      FoundCrossing& found) {
+  using Mask = typename Ops::Mask;
+  for (int lane = from - from % Ops::kWidth; lane < to; lane += Ops::kWidth) {
+    const int first = block * PreparedTriangles::kBlock + lane;
+    const TriangleView view = ViewAt(regions, first);
+    Mask crossed = Ops::Between(lane < from ? from - lane : 0, to - lane);
+    if (own_boxes)
+      crossed = Ops::AndNot(crossed, OwnBoxesFar<Ops>(view, segment));
+    if (Ops::Any(crossed)) {
+      Crossings<Ops> out;
+      crossed = CrossingSteps<Ops>(view, p, q, crossed, out);
+      if (Ops::Any(crossed)) {
+        const int hit = Ops::FirstLane(crossed);
+        found.point.x = Ops::Get(out.x, hit);
+        found.point.y = Ops::Get(out.y, hit);
+        found.point.z = Ops::Get(out.z, hit);
+        found.p_goes = Ops::IsSet(out.p_goes, hit);
+        return first + hit;
+      }
+    }
+  }
+  return -1;
+}
+
+/// The search from triangle `start` on (see FindFirstCrossing), once the
+/// segment's box is made: the groups of blocks, kBlock at a time, then the
+/// blocks of each group, those whose boxes are apart from the segment's
+/// passed over and the others visited in order through their bits.
+/// `kWithinEveryReach` is segment.within_every_reach, a constant here so
+/// that where every box holds, no reach is loaded.
+template <class Ops, bool kWithinEveryReach>
+VANTREL_ALWAYS_INLINE int Walk(const PreparedTriangles::Regions& regions,
+                               int count, int start, const Point3& p,
+                               const Point3& q, SegmentBox segment,
+                               FoundCrossing& found) {
+  segment.within_every_reach = kWithinEveryReach;
   constexpr int kBlock = PreparedTriangles::kBlock;
-  const unsigned ahead = near >> bit << bit;
-  return ahead != 0 ? (run * kBlock + LowestBit(ahead)) * size
-                    : (run + 1) * kBlock * size;
+  const int blocks = (count + kBlock - 1) / kBlock;
+  const int groups = (blocks + kBlock - 1) / kBlock;
+  const int start_block = start / kBlock;
+  const int start_group = start_block / kBlock;
+  for (int run = start_group / kBlock; run * kBlock < groups; ++run) {
+    unsigned near_groups =
+        NearBoxes<Ops>(regions.group_boxes, run, groups, segment) &
+        BitsFrom(start_group - run * kBlock);
+    while (near_groups != 0) {
+      const int group = run * kBlock + LowestBit(near_groups);
+      near_groups &= near_groups - 1;
+      unsigned near =
+          NearBoxes<Ops>(regions.block_boxes, group, blocks, segment) &
+          BitsFrom(start_block - group * kBlock);
+      if (near == 0) continue;
+      const unsigned wide =
+          Ops::kWidth == 1
+              ? 0
+              : WideBoxes<Ops>(regions.block_boxes, group, near, segment);
+      while (near != 0) {
+        const int bit = LowestBit(near);
+        near &= near - 1;
+        // The block's lanes from `start` on, up to the last triangle.
+        const int block = group * kBlock + bit;
+        const int first = block * kBlock;
+        const int hit = SearchBlock<Ops>(
+            regions, block, start > first ? start - first : 0,
+            count - first < kBlock ? count - first : kBlock,
+            Ops::kWidth == 1 || (wide >> bit & 1) != 0, segment, p, q, found);
+        if (hit >= 0) return hit;
+      }
+    }
+  }
+  return count;
 }
 
 /// The search (see CrossingSearch in trim/search.h) with operation set Ops.
@@ -204,12 +308,17 @@ VANTREL_ALWAYS_INLINE int NextNear(unsigned near, int run, int bit, int size) {
 /// Vectors start on multiples of the width, as the blocks of triangles do
 /// (the width divides PreparedTriangles::kBlock); lanes before `start` or
 /// past the last triangle are left out.
+///
+/// In a block the search tests kWidth triangles at a time. With one lane
+/// every triangle's own box is compared first: a box is a few comparisons,
+/// the steps a few dozen operations and a division. Vectors compare their
+/// lanes' boxes only in blocks much wider than the segment's box, where
+/// many of them are likely to lie apart; elsewhere that seldom saves a
+/// vector of steps.
 template <class Ops>
 VANTREL_ALWAYS_INLINE int FindFirstCrossing(
     const PreparedTriangles::Regions& regions, int count, int start,
     const Point3& p, const Point3& q, FoundCrossing& found) {
-  using Mask = typename Ops::Mask;
-
   // The segment's box, stretched and widened (claim 0 of trim/README.md),
   // and its largest coordinate in magnitude. (No library functions here:
   // see the note at the top.) With a coordinate that is infinite or NaN,
@@ -226,96 +335,22 @@ VANTREL_ALWAYS_INLINE int FindFirstCrossing(
   }
   if (!finite) largest = kNaN;
   const double widen = 0x1p-30 * largest;
-  double low[3], high[3];
+  SegmentBox segment;
   for (int i = 0; i < 3; ++i) {
     const double d = qc[i] - pc[i];
     const double before = pc[i] - 1.5 * d, beyond = pc[i] + 2.5 * d;
-    low[i] = (before < beyond ? before : beyond) - widen;
-    high[i] = (before < beyond ? beyond : before) + widen;
+    segment.low[i] = (before < beyond ? before : beyond) - widen;
+    segment.high[i] = (before < beyond ? beyond : before) + widen;
+    segment.values[PreparedTriangles::kBlockLowX + i] = segment.high[i];
+    segment.values[PreparedTriangles::kBlockHighX + i] = -segment.low[i];
+    segment.width[i] = segment.high[i] - segment.low[i];
   }
-  const SegmentBox segment = {
-      {high[0], high[1], high[2], -low[0], -low[1], -low[2], largest},
-      {high[0] - low[0], high[1] - low[1], high[2] - low[2]},
-      largest <= regions.least_reach};
+  segment.values[PreparedTriangles::kBlockReach] = largest;
+  segment.within_every_reach = largest <= regions.least_reach;
 
-  constexpr int kBlock = PreparedTriangles::kBlock;
-  const int blocks = (count + kBlock - 1) / kBlock;
-  const int groups = (blocks + kBlock - 1) / kBlock;
-
-  int first = start - start % Ops::kWidth;
-  Mask alive = Ops::Between(start - first, count - first);
-  int band = -1;             // the kBlock groups whose near groups are known
-  unsigned near_groups = 0;  // those, as bits
-  int group = -1;            // the group whose near blocks are known
-  unsigned near = 0;         // those, as bits
-  unsigned wide = 0;         // the blocks much wider than the segment
-  int block_end = 0;         // the end of the near block of `first`
-  bool wide_block = false;   // whether that block is much wider
-  while (first < count) {
-    if (first >= block_end) {
-      // Whole groups and whole blocks whose box is apart from the
-      // segment's are passed over; kBlock groups, and a group's blocks,
-      // are compared kBlock at a time.
-      const int block = first / kBlock;
-      if (block / kBlock != group) {
-        group = block / kBlock;
-        if (group / kBlock != band) {
-          band = group / kBlock;
-          near_groups =
-              NearBoxes<Ops>(regions.group_boxes, band, groups, segment);
-        }
-        const int group_bit = group % kBlock;
-        if ((near_groups >> group_bit & 1) == 0) {
-          first = NextNear(near_groups, band, group_bit, kBlock * kBlock);
-          alive = Ops::Between(0, count - first);
-          continue;
-        }
-        near = NearBoxes<Ops>(regions.block_boxes, group, blocks, segment);
-        wide = WideBoxes<Ops>(regions.block_boxes, group, near, segment);
-      }
-      const int bit = block % kBlock;
-      if ((near >> bit & 1) == 0) {
-        first = NextNear(near, group, bit, kBlock);
-        alive = Ops::Between(0, count - first);
-        continue;
-      }
-      block_end = (block + 1) * kBlock;
-      wide_block = (wide >> bit & 1) != 0;
-    }
-
-    // In a block much wider than the segment's box, the triangles' own
-    // boxes may be apart from it where the block's isn't: those triangles
-    // are passed over too. In a narrower block that seldom pays.
-    const TriangleView view = ViewAt(regions, first);
-    Mask crossed = alive;
-    if (wide_block) {
-      const double* const lows[3] = {view.low_x, view.low_y, view.low_z};
-      const double* const highs[3] = {view.high_x, view.high_y, view.high_z};
-      auto beyond = [&](int side) {
-        const int axis = side / 2;
-        return side % 2 == 0 ? Ops::Above(Ops::Load(lows[axis]), high[axis])
-                             : Ops::Below(Ops::Load(highs[axis]), low[axis]);
-      };
-      auto holds = [&] { return Ops::AtLeast(Ops::Load(view.reach), largest); };
-      crossed = Ops::AndNot(
-          alive, Far<Ops>(beyond, holds, segment.within_every_reach));
-    }
-    if (Ops::Any(crossed)) {
-      Crossings<Ops> out;
-      crossed = CrossingSteps<Ops>(view, p, q, crossed, out);
-      if (Ops::Any(crossed)) {
-        const int lane = Ops::FirstLane(crossed);
-        found.point.x = Ops::Get(out.x, lane);
-        found.point.y = Ops::Get(out.y, lane);
-        found.point.z = Ops::Get(out.z, lane);
-        found.p_goes = Ops::IsSet(out.p_goes, lane);
-        return first + lane;
-      }
-    }
-    first += Ops::kWidth;
-    alive = Ops::Between(0, count - first);
-  }
-  return count;
+  if (segment.within_every_reach)
+    return Walk<Ops, true>(regions, count, start, p, q, segment, found);
+  return Walk<Ops, false>(regions, count, start, p, q, segment, found);
 }
 
 }  // namespace
