@@ -109,6 +109,7 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles) {
 
   int index = 0;
   least_reach_ = kInfinity;
+  largest_normal_ = 0;
   for (const Triangle& triangle : triangles) {
     const PreparedTriangle t =
         PrepareTriangle(triangle.a, triangle.b, triangle.c);
@@ -145,6 +146,9 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles) {
     box[kHighZ * kBlock] = crossing_box.high[2];
     box[kReach * kBlock] = crossing_box.reach;
     least_reach_ = Min2(least_reach_, crossing_box.reach);
+    const double normal = std::fabs(t.nx) + std::fabs(t.ny) + std::fabs(t.nz);
+    largest_normal_ =
+        std::isfinite(normal) ? Max2(largest_normal_, normal) : kInfinity;
     // The block's box and its group's grow to hold this triangle's; their
     // reaches shrink. The first triangle of each starts it.
     const std::size_t group = block / kBlock;
@@ -200,5 +204,6 @@ PreparedTriangles::Regions PreparedTriangles::regions() const {
                  .rest = first + at.rest,
                  .block_boxes = first + at.block_boxes,
                  .group_boxes = first + at.group_boxes,
-                 .least_reach = least_reach_};
+                 .least_reach = least_reach_,
+                 .largest_normal = largest_normal_};
 }

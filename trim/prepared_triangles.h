@@ -67,6 +67,10 @@ class PreparedTriangles {
     // The least reach of all the triangles: a segment whose coordinates
     // are at most this in magnitude is within the reach of every box.
     double least_reach;
+    // The largest |nx| + |ny| + |nz| of all the triangles, infinite where
+    // one of them is not finite: a segment whose largest |q_i - p_i| times
+    // this is at most kEpsilon / 2 runs across no triangle's plane.
+    double largest_normal;
   };
   Regions regions() const;
 
@@ -116,6 +120,7 @@ class PreparedTriangles {
   std::size_t blocks_ = 0;  // in each region
   int size_ = 0;
   double least_reach_ = 0;
+  double largest_normal_ = 0;
 };
 
 #endif  // VANTREL_TRIM_PREPARED_TRIANGLES_H_

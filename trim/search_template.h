@@ -336,8 +336,11 @@ VANTREL_ALWAYS_INLINE int FindFirstCrossing(
   if (!finite) largest = kNaN;
   const double widen = 0x1p-30 * largest;
   SegmentBox segment;
+  double span = 0;  // the largest |q_i - p_i|
   for (int i = 0; i < 3; ++i) {
     const double d = qc[i] - pc[i];
+    const double length = d < 0 ? -d : d;
+    if (length > span) span = length;
     const double before = pc[i] - 1.5 * d, beyond = pc[i] + 2.5 * d;
     segment.low[i] = (before < beyond ? before : beyond) - widen;
     segment.high[i] = (before < beyond ? beyond : before) + widen;
@@ -347,6 +350,10 @@ VANTREL_ALWAYS_INLINE int FindFirstCrossing(
   }
   segment.values[PreparedTriangles::kBlockReach] = largest;
   segment.within_every_reach = largest <= regions.least_reach;
+
+  // A segment too short to run across any triangle's plane (claim 12),
+  // such as one cut down to the point where it touches, crosses nothing.
+  if (finite && span * regions.largest_normal <= 0.5 * kEpsilon) return count;
 
   if (segment.within_every_reach)
     return Walk<Ops, true>(regions, count, start, p, q, segment, found);

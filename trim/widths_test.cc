@@ -368,6 +368,86 @@ Scene ClusterScene(Random& random) {
   return scene;
 }
 
+// Crossings beyond a segment's ends: one end within the snap tolerance of
+// a small triangle's plane and n . (q - p) just above kEpsilon, so that
+// the test accepts a crossing up to a whole length before p or after q
+// (at p + t (q - p) with t from -0.98 to 1.98). The segments are ten to a
+// hundred times as long as their triangle, whose box is then apart from
+// a segment box stretched less far than that.
+Scene BeyondEndsScene(Random& random) {
+  Scene scene;
+  const std::vector<double> ats = {-0.98, -0.9, -0.6, 1.6, 1.9, 1.98};
+  for (int t = 0; t < 8; ++t) {
+    const double size = random.Pick<double>({0.01, 0.1, 1});
+    const Point3 a = random.InBox(10);
+    const Point3 e1 = Scale(size, random.InBox(1));
+    const Point3 e2 = Scale(size, random.InBox(1));
+    scene.triangles.push_back({a, Add(a, e1), Add(a, e2)});
+    const Point3 n = Cross(e1, e2);
+    const double nn = Dot(n, n);
+    if (!(nn > 0)) continue;
+    // A unit vector along the plane.
+    const Point3 along = Scale(1 / std::sqrt(Dot(e1, e1)), e1);
+    for (int k = 0; k < 6; ++k) {
+      const Point3 x = Add(a, Add(Scale(random.Uniform(0.2, 0.3), e1),
+                                  Scale(random.Uniform(0.2, 0.3), e2)));
+      // n . (q - p) = w, 1 % above kEpsilon, either way.
+      const double w = random.Pick<double>({1.01, -1.01}) * kEpsilon;
+      const double length = random.Pick<double>({10, 100}) * size;
+      const Point3 d = Add(Scale(length, along), Scale(w / nn, n));
+      const Point3 p = Sub(x, Scale(random.Pick(ats), d));
+      const Point3 q = Add(p, d);
+      scene.segments.push_back(random.Below(2) == 0 ? Segment{p, q}
+                                                    : Segment{q, p});
+    }
+  }
+  return scene;
+}
+
+// Segments too short to run across most planes, among triangles whose
+// normals differ in size by eight orders of magnitude: segments shorter
+// than a millionth that still cross a large triangle (its n . (q - p)
+// from 1.5 to 10 times kEpsilon), points (p = q) on the triangles, and
+// segments whose length times the largest normal lies around kEpsilon.
+Scene ShortScene(Random& random) {
+  Scene scene;
+  std::vector<Point3> on;  // points on the triangles
+  for (int t = 0; t < 16; ++t) {
+    const double size = random.Below(4) == 0 ? 1000 : 0.1;
+    const Point3 a = random.InBox(2);
+    const Point3 e1 = Scale(size, random.InBox(1));
+    const Point3 e2 = Scale(size, random.InBox(1));
+    scene.triangles.push_back({a, Add(a, e1), Add(a, e2)});
+    const Point3 n = Cross(e1, e2);
+    const double nn = Dot(n, n);
+    if (!(nn > 0)) continue;
+    for (int k = 0; k < 4; ++k) {
+      const Point3 x = Add(a, Add(Scale(random.Uniform(0.1, 0.4), e1),
+                                  Scale(random.Uniform(0.1, 0.4), e2)));
+      on.push_back(x);
+      // Across the plane at x, n . (q - p) = w.
+      const double w = random.Pick<double>({1.5, 3, 10}) * kEpsilon;
+      const Point3 d = Scale(w / nn, n);
+      scene.segments.push_back({Sub(x, Scale(0.5, d)), Add(x, Scale(0.5, d))});
+    }
+  }
+  double largest = 0;
+  for (const Triangle& t : scene.triangles) {
+    const Point3 n = Cross(Sub(t.b, t.a), Sub(t.c, t.a));
+    largest =
+        std::max(largest, std::fabs(n.x) + std::fabs(n.y) + std::fabs(n.z));
+  }
+  for (int k = 0; k < 16; ++k) {
+    const Point3 x = random.Pick(on);
+    scene.segments.push_back({x, x});
+    const double length =
+        random.Pick<double>({0.25, 0.5, 1, 2, 4}) * kEpsilon / largest;
+    const Point3 d = Scale(length, random.InBox(1));
+    scene.segments.push_back({x, Add(x, d)});
+  }
+  return scene;
+}
+
 // ---------------------------------------------------------------- the test
 
 using Bits = std::vector<std::uint64_t>;
@@ -451,6 +531,8 @@ const Generator kGenerators[] = {
     {"cascade", CascadeScene, 40, 6},
     {"reach", ReachScene, 60, 7},
     {"clusters", ClusterScene, 12, 8},
+    {"beyond_ends", BeyondEndsScene, 40, 9},
+    {"short", ShortScene, 40, 10},
 };
 
 const TrimmerPass kPasses[] = {
