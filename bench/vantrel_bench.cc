@@ -6,6 +6,12 @@
 // workload is printed: the time of the plain pass over that of the
 // trimmer's, both from this run.
 //
+// Beyond the full size: the tool's pass and the one-lane pass on
+// "realistic-x100" (100,000 lines against 100,000 triangles), and the
+// resolving of a real part's sub-files through an LDraw library, whose
+// folder is given by --library=DIR or the environment variable
+// VANTREL_LDRAW_LIBRARY (skipped, with a message, without one).
+//
 // For steadier figures on a busy machine:
 //   vantrel_bench --benchmark_repetitions=10
 //                 --benchmark_enable_random_interleaving=true
@@ -14,7 +20,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +31,10 @@
 #include "bench/workloads.h"
 #include "geometry/records.h"
 #include "ldraw/format.h"
+#include "ldraw/library_folders.h"
 #include "ldraw/reader.h"
 #include "ldraw/sets.h"
+#include "ldraw/subfiles.h"
 #include "ldraw/writer.h"
 #include "platform/text_file.h"
 #include "trim/trimmer.h"
@@ -40,8 +50,8 @@ Sets ReadSets(const Workload& workload) {
   Sets sets;
   TextReader surface(workload.surface, LineEnds::kLf);
   TextReader lines(workload.lines, LineEnds::kLf);
-  ReadSurfaceFile(surface, sets.surfaces);
-  ReadLineFile(lines, nullptr, sets.lines);
+  ReadSurfaceFile(surface, sets.surfaces, LiftedLimit);
+  ReadLineFile(lines, nullptr, sets.lines, LiftedLimit);
   return sets;
 }
 
@@ -88,6 +98,14 @@ void TrimWithWidth(benchmark::State& state, const Workload& workload,
       sets.surfaces.triangles.size() * original.size());
 }
 
+// The trimmer's pass of `width` on "realistic-x100", made when first run
+// (it takes a second or two) and kept to the end: no plain pass, which
+// would test ten billion pairs.
+void TrimLarge(benchmark::State& state, int width) {
+  static const Workload workload = MakeWorkload("realistic-x100");
+  TrimWithWidth(state, workload, width);
+}
+
 // Making the tool's trimmer: preparing the triangles, with its allocation.
 void Prepare(benchmark::State& state, const Workload& workload) {
   const Sets sets = ReadSets(workload);
@@ -97,6 +115,49 @@ void Prepare(benchmark::State& state, const Workload& workload) {
   }
   state.counters["triangles"] =
       static_cast<double>(sets.surfaces.triangles.size());
+}
+
+void PrepareLarge(benchmark::State& state) {
+  static const Workload workload = MakeWorkload("realistic-x100");
+  Prepare(state, workload);
+}
+
+// Reading a part and every file it refers to through the LDraw library in
+// `library`, and placing their triangles, as the tool does with --library:
+// SurfaceFiles::Load, then Expand. Each iteration reads the files anew
+// (from the operating system's cache after the first).
+void ResolvePart(benchmark::State& state, const std::string& library,
+                 const std::string& part) {
+  if (library.empty()) {
+    state.SkipWithError(
+        "skipped: no LDraw library (--library=DIR or VANTREL_LDRAW_LIBRARY)");
+    return;
+  }
+  const std::string path = library + "/parts/" + part;
+  std::size_t files = 0, triangles = 0;
+  for (auto _ : state) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        OpenFile(path.c_str(), /*for_writing=*/false), &std::fclose);
+    if (!file) {
+      state.SkipWithError(("skipped: can't open " + path).c_str());
+      return;
+    }
+    TextReader reader(file.get());
+    LibraryFolders folders(path, library);
+    SurfaceFiles surface_files;
+    SurfaceSet surfaces;
+    if (surface_files.Load(reader, path, folders, LiftedLimit).status !=
+            LoadStatus::kOk ||
+        surface_files.Expand(surfaces) != ReadResult::kOk) {
+      state.SkipWithError(("skipped: can't resolve " + path).c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(surfaces.triangles.data());
+    files = surface_files.SubfilePaths().size() + 1;
+    triangles = surfaces.triangles.size();
+  }
+  state.counters["files"] = static_cast<double>(files);
+  state.counters["triangles"] = static_cast<double>(triangles);
 }
 
 void ReadLines(benchmark::State& state, const Workload& workload) {
@@ -196,9 +257,34 @@ class SpeedUpReporter : public benchmark::ConsoleReporter {
   std::map<std::string, bool> medians_;
 };
 
+// Takes --library=DIR out of the arguments, for Google Benchmark rejects
+// flags it doesn't know; without it, the environment variable
+// VANTREL_LDRAW_LIBRARY. Empty when neither is given.
+std::string TakeLibrary(int& argc, char** argv) {
+  constexpr std::string_view kFlag = "--library=";
+  std::string library;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.substr(0, kFlag.size()) == kFlag) {
+      library = arg.substr(kFlag.size());
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  if (library.empty()) {
+    const char* from_environment = std::getenv("VANTREL_LDRAW_LIBRARY");
+    if (from_environment != nullptr) library = from_environment;
+  }
+  return library;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  static const std::string library = TakeLibrary(argc, argv);
+
   // Workloads are made once and live to the end of the run.
   static std::vector<Workload> workloads;
   for (const char* name : WorkloadNames()) workloads.push_back(MakeWorkload(name));
@@ -226,6 +312,22 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("format/6000-coordinates", FormatCoordinates,
                                realistic)
       ->Unit(benchmark::kMicrosecond);
+
+  // Beyond the full size: the tool's pass and the one-lane pass, the
+  // pass of every build.
+  const int tools_width = Trimmer::AvailableWidths().front();
+  for (const int width : {tools_width, 1}) {
+    benchmark::RegisterBenchmark(
+        ("large/realistic-x100/width:" + std::to_string(width)).c_str(),
+        TrimLarge, width)
+        ->Unit(benchmark::kMillisecond);
+    if (tools_width == 1) break;
+  }
+  benchmark::RegisterBenchmark("large/realistic-x100/prepare", PrepareLarge)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("resolve/t1031", ResolvePart, library,
+                               std::string("t1031.dat"))
+      ->Unit(benchmark::kMillisecond);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

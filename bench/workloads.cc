@@ -48,9 +48,13 @@ class Records {
 
   std::string Take() { return std::move(text_); }
 
+  // Where the points given from now on stand: moved by `offset`.
+  void MoveTo(Vec offset) { offset_ = offset; }
+
  private:
   void Points(std::initializer_list<Vec> points) {
-    for (const Vec& p : points) {
+    for (const Vec& point : points) {
+      const Vec p = point + offset_;
       for (const double v : {p.x, p.y, p.z}) {
         char buffer[kFixed6BufferSize];
         text_ += ' ';
@@ -61,6 +65,7 @@ class Records {
   }
 
   std::string text_;
+  Vec offset_ = {0, 0, 0};
 };
 
 // ------------------------------------------------------------ realistic
@@ -109,9 +114,9 @@ void Circle(Records& r, Vec centre, double radius) {
     r.Line(OnCircle(centre, radius, i), OnCircle(centre, radius, i + 1));
 }
 
-Workload Realistic() {
-  Records surface;
-  surface.Comment("Brick 2 x 4, tessellated");
+// One brick, with its edge lines and the short lines around it, added to
+// `surface` and `lines`; the short lines take their numbers from `random`.
+void Brick(Records& surface, Records& lines, Random& random) {
   // Studs: side wall and top, 8 x 48 triangles.
   for (const double x : {-10.0, 10.0}) {
     for (const double z : {-30.0, -10.0, 10.0, 30.0}) {
@@ -159,9 +164,6 @@ Workload Realistic() {
   surface.Quadrilateral({-20, 24, 40}, {-20, 24, -40}, {-16, 24, -36},
                         {-16, 24, 36});
 
-  Records lines;
-  lines.Comment("Brick 2 x 4, edges");
-  lines.Comment("Name: realistic.ldr");
   // Edges of the studs and tubes: 352 lines.
   for (const double x : {-10.0, 10.0}) {
     for (const double z : {-30.0, -10.0, 10.0, 30.0}) {
@@ -189,9 +191,8 @@ Workload Realistic() {
       Edge(lines, {x1, top, z}, {x1, 24, z}, 3);
     }
   }
-  // Short lines around the brick, 528 of them; those that reach into a
-  // wall are trimmed there.
-  Random random(2);
+  // Short lines around the brick, 528 of them, within x in [-30, 30] and
+  // z in [-50, 50]; those that reach into a wall are trimmed there.
   for (int i = 0; i < 528; ++i) {
     const Vec p = {random.Uniform(-30, 30), random.Uniform(-10, 34),
                    random.Uniform(-50, 50)};
@@ -199,7 +200,27 @@ Workload Realistic() {
                                 random.Uniform(-1, 1)});
     lines.Line(p, p + random.Uniform(2, 8) * direction);
   }
-  return {"realistic", surface.Take(), lines.Take()};
+}
+
+// `columns` x `rows` bricks side by side, each with its lines around it, 60
+// units apart along x and 100 along z: the regions of their short lines
+// meet without overlapping, so every line has as many triangles near it as
+// around a single brick. The first brick is the one of "realistic".
+Workload RealisticBricks(const char* name, int columns, int rows) {
+  Records surface, lines;
+  surface.Comment("Brick 2 x 4, tessellated");
+  lines.Comment("Brick 2 x 4, edges");
+  lines.Comment(std::string("Name: ") + name + ".ldr");
+  Random random(2);
+  for (int i = 0; i < columns; ++i) {
+    for (int j = 0; j < rows; ++j) {
+      const Vec offset = {60.0 * i, 0, 100.0 * j};
+      surface.MoveTo(offset);
+      lines.MoveTo(offset);
+      Brick(surface, lines, random);
+    }
+  }
+  return {name, surface.Take(), lines.Take()};
 }
 
 // ------------------------------------------------------------ all cross
@@ -266,7 +287,9 @@ Workload Cascade() {
 std::span<const char* const> WorkloadNames() { return kNames; }
 
 Workload MakeWorkload(const std::string& name) {
-  if (name == "realistic") return Realistic();
+  if (name == "realistic") return RealisticBricks("realistic", 1, 1);
+  if (name == "realistic-x100")
+    return RealisticBricks("realistic-x100", 10, 10);
   // Triangles from 0.5 to 3.5 units out, 1.5 long, and lines up to 3 units
   // from the origin: every triangle lies in reach of every line.
   if (name == "all-cross") return AllCross("all-cross", 3, 0.5, 3.5, 1.5, 1);
