@@ -7,10 +7,12 @@
 // trimmer's, both from this run.
 //
 // Beyond the full size: the tool's pass and the one-lane pass on
-// "realistic-x100" (100,000 lines against 100,000 triangles), and the
-// resolving of a real part's sub-files through an LDraw library, whose
-// folder is given by --library=DIR or the environment variable
-// VANTREL_LDRAW_LIBRARY (skipped, with a message, without one).
+// "realistic-x100" (100,000 lines against 100,000 triangles); and, through
+// an LDraw library, resolving the sub-files of its largest part, t1031,
+// and trimming that part by its own edge lines (187,224 triangles, 116,736
+// lines) with those two passes. The library's folder is given by
+// --library=DIR or the environment variable VANTREL_LDRAW_LIBRARY; without
+// one those benchmarks are skipped with a message.
 //
 // For steadier figures on a busy machine:
 //   vantrel_bench --benchmark_repetitions=10
@@ -75,9 +77,7 @@ void TrimPlain(benchmark::State& state, const Workload& workload) {
 
 // The trimmer's pass of `width` over every line, with the triangles
 // prepared beforehand (see Prepare).
-void TrimWithWidth(benchmark::State& state, const Workload& workload,
-                   int width) {
-  Sets sets = ReadSets(workload);
+void TrimSetsWithWidth(benchmark::State& state, Sets sets, int width) {
   const std::optional<Trimmer> trimmer =
       Trimmer::WithWidth(width, sets.surfaces.triangles);
   if (!trimmer.has_value()) {
@@ -96,6 +96,11 @@ void TrimWithWidth(benchmark::State& state, const Workload& workload,
   state.counters["trims"] = trims;
   state.counters["pairs"] = static_cast<double>(
       sets.surfaces.triangles.size() * original.size());
+}
+
+void TrimWithWidth(benchmark::State& state, const Workload& workload,
+                   int width) {
+  TrimSetsWithWidth(state, ReadSets(workload), width);
 }
 
 // The trimmer's pass of `width` on "realistic-x100", made when first run
@@ -122,42 +127,87 @@ void PrepareLarge(benchmark::State& state) {
   Prepare(state, workload);
 }
 
-// Reading a part and every file it refers to through the LDraw library in
-// `library`, and placing their triangles, as the tool does with --library:
-// SurfaceFiles::Load, then Expand. Each iteration reads the files anew
-// (from the operating system's cache after the first).
+// Reads the part `library`/parts/`part` and every file it refers to, and
+// places their triangles in `surfaces`, as the tool does with --library:
+// SurfaceFiles::Load, then Expand. Returns the number of files read, or 0
+// with `error` set.
+std::size_t ResolveSurfaces(const std::string& library, const std::string& part,
+                            SurfaceSet& surfaces, std::string& error) {
+  const std::string path = library + "/parts/" + part;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+      OpenFile(path.c_str(), /*for_writing=*/false), &std::fclose);
+  if (!file) {
+    error = "skipped: can't open " + path;
+    return 0;
+  }
+  TextReader reader(file.get());
+  LibraryFolders folders(path, library);
+  SurfaceFiles surface_files;
+  if (surface_files.Load(reader, path, folders, LiftedLimit).status !=
+          LoadStatus::kOk ||
+      surface_files.Expand(surfaces) != ReadResult::kOk) {
+    error = "skipped: can't resolve " + path;
+    return 0;
+  }
+  return surface_files.SubfilePaths().size() + 1;
+}
+
+constexpr const char* kNoLibrary =
+    "skipped: no LDraw library (--library=DIR or VANTREL_LDRAW_LIBRARY)";
+
+// Resolving a part's sub-files (ResolveSurfaces), the files read anew each
+// time (from the operating system's cache after the first).
 void ResolvePart(benchmark::State& state, const std::string& library,
                  const std::string& part) {
   if (library.empty()) {
-    state.SkipWithError(
-        "skipped: no LDraw library (--library=DIR or VANTREL_LDRAW_LIBRARY)");
+    state.SkipWithError(kNoLibrary);
     return;
   }
-  const std::string path = library + "/parts/" + part;
   std::size_t files = 0, triangles = 0;
   for (auto _ : state) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        OpenFile(path.c_str(), /*for_writing=*/false), &std::fclose);
-    if (!file) {
-      state.SkipWithError(("skipped: can't open " + path).c_str());
-      return;
-    }
-    TextReader reader(file.get());
-    LibraryFolders folders(path, library);
-    SurfaceFiles surface_files;
     SurfaceSet surfaces;
-    if (surface_files.Load(reader, path, folders, LiftedLimit).status !=
-            LoadStatus::kOk ||
-        surface_files.Expand(surfaces) != ReadResult::kOk) {
-      state.SkipWithError(("skipped: can't resolve " + path).c_str());
+    std::string error;
+    files = ResolveSurfaces(library, part, surfaces, error);
+    if (files == 0) {
+      state.SkipWithError(error.c_str());
       return;
     }
     benchmark::DoNotOptimize(surfaces.triangles.data());
-    files = surface_files.SubfilePaths().size() + 1;
     triangles = surfaces.triangles.size();
   }
   state.counters["files"] = static_cast<double>(files);
   state.counters["triangles"] = static_cast<double>(triangles);
+}
+
+// The trimmer's pass of `width` on a real part against its own edge lines
+// (MakePartEdges), both resolved through the library; made when first run
+// and kept to the end.
+void TrimPart(benchmark::State& state, const std::string& library,
+              const std::string& part, int width) {
+  if (library.empty()) {
+    state.SkipWithError(kNoLibrary);
+    return;
+  }
+  struct Scene {
+    bool made = false;
+    std::string error;
+    Sets sets;
+  };
+  static std::map<std::string, Scene> scenes;
+  Scene& scene = scenes[part];
+  if (!scene.made) {
+    scene.made = true;
+    if (ResolveSurfaces(library, part, scene.sets.surfaces, scene.error) != 0) {
+      const PartEdges edges = MakePartEdges(library, part, scene.error);
+      TextReader in(edges.lines, LineEnds::kLf);
+      ReadLineFile(in, nullptr, scene.sets.lines, LiftedLimit);
+    }
+  }
+  if (!scene.error.empty()) {
+    state.SkipWithError(scene.error.c_str());
+    return;
+  }
+  TrimSetsWithWidth(state, scene.sets, width);
 }
 
 void ReadLines(benchmark::State& state, const Workload& workload) {
@@ -328,6 +378,13 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("resolve/t1031", ResolvePart, library,
                                std::string("t1031.dat"))
       ->Unit(benchmark::kMillisecond);
+  for (const int width : {tools_width, 1}) {
+    benchmark::RegisterBenchmark(
+        ("part/t1031/width:" + std::to_string(width)).c_str(), TrimPart,
+        library, std::string("t1031.dat"), width)
+        ->Unit(benchmark::kMillisecond);
+    if (tools_width == 1) break;
+  }
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -2,10 +2,19 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "testing/splitmix64.h"
+#include "geometry/records.h"
 #include "ldraw/format.h"
+#include "ldraw/library_folders.h"
+#include "ldraw/record_reader.h"
+#include "ldraw/reference.h"
+#include "ldraw/scan.h"
+#include "platform/text_file.h"
+#include "testing/splitmix64.h"
 
 namespace {
 
@@ -282,6 +291,91 @@ Workload Cascade() {
   return {"cascade", surface.Take(), lines.Take()};
 }
 
+// ------------------------------------------------------------ part edges
+
+// The edge lines of a part, its sub-files read through a library.
+class EdgeLines {
+ public:
+  explicit EdgeLines(LibraryFolders& library) : library_(library) {}
+
+  // Appends the lines of the file at `path` (its bytes in `bytes`), placed
+  // by `placements` (the outermost first), to `text`. False, with `error`
+  // set, when a reference names no file, a file can't be read, or the
+  // references nest too deep (a file that refers to itself).
+  bool Add(const std::string& path, const std::string& bytes,
+           std::vector<Transform>& placements, std::string& error) {
+    if (placements.size() > 64) {
+      error = path + ": nested too deep";
+      return false;
+    }
+    TextReader in{std::string_view(bytes)};
+    RecordReader records(in);
+    while (records.Next()) {
+      std::string_view fields = records.fields();
+      int type = 0;
+      if (!ScanInt(fields, type)) continue;
+      if (type == 2) {
+        double c[6];
+        if (!ScanElement(fields, c, 6)) continue;
+        Line(Placed(placements, PointAt(c)), Placed(placements, PointAt(c + 3)));
+      } else if (type == 1) {
+        Reference reference;
+        if (!ScanReference(fields, reference)) continue;
+        std::string found;
+        if (!library_.Find(reference.name, found)) {
+          error = path + ": can't find " + std::string(reference.name);
+          return false;
+        }
+        auto cached = files_.find(found);
+        if (cached == files_.end()) {
+          std::string sub_bytes;
+          if (!library_.Read(found, sub_bytes)) {
+            error = "can't read " + found;
+            return false;
+          }
+          cached = files_.emplace(found, std::move(sub_bytes)).first;
+          paths_.push_back(found);
+        }
+        placements.push_back(reference.transform);
+        const bool added = Add(found, cached->second, placements, error);
+        placements.pop_back();
+        if (!added) return false;
+      }
+    }
+    return true;
+  }
+
+  const std::string& text() const { return text_; }
+  std::size_t count() const { return count_; }
+  // The sub-files read, in the order they were first read.
+  const std::vector<std::string>& paths() const { return paths_; }
+
+ private:
+  // The innermost transform first, as the tool places triangles.
+  static Point3 Placed(const std::vector<Transform>& placements, Point3 p) {
+    for (auto t = placements.rbegin(); t != placements.rend(); ++t)
+      p = Place(*t, p);
+    return p;
+  }
+
+  void Line(const Point3& p, const Point3& q) {
+    text_ += "2 24";
+    for (const double v : {p.x, p.y, p.z, q.x, q.y, q.z}) {
+      char buffer[kFixed6BufferSize];
+      text_ += ' ';
+      text_.append(buffer, FormatFixed6(v, buffer));
+    }
+    text_ += '\n';
+    ++count_;
+  }
+
+  LibraryFolders& library_;
+  std::map<std::string, std::string> files_;
+  std::vector<std::string> paths_;
+  std::string text_;
+  std::size_t count_ = 0;
+};
+
 }  // namespace
 
 std::span<const char* const> WorkloadNames() { return kNames; }
@@ -298,4 +392,26 @@ Workload MakeWorkload(const std::string& name) {
     return AllCross("all-cross-far", 5, 100, 200, 10, 0.3);
   if (name == "cascade") return Cascade();
   return {"", "", ""};
+}
+
+PartEdges MakePartEdges(const std::string& library, const std::string& part,
+                        std::string& error) {
+  const std::string path = library + "/parts/" + part;
+  LibraryFolders folders(path, library);
+  std::string bytes;
+  if (!folders.Read(path, bytes)) {
+    error = "can't read " + path;
+    return {};
+  }
+  EdgeLines edges(folders);
+  std::vector<Transform> placements;
+  if (!edges.Add(path, bytes, placements, error)) return {};
+  PartEdges result;
+  result.lines =
+      "0 Edge lines of " + part + " with every sub-file resolved\n" +
+      edges.text();
+  result.count = edges.count();
+  result.files.push_back(path);
+  for (const std::string& file : edges.paths()) result.files.push_back(file);
+  return result;
 }

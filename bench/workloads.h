@@ -1,8 +1,10 @@
 #ifndef VANTREL_BENCH_WORKLOADS_H_
 #define VANTREL_BENCH_WORKLOADS_H_
 
+#include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
 
 /// A full-size run as LDraw text: 1000 triangles and 1000 edge lines. The
 /// same name always gives the same bytes, on every platform.
@@ -26,6 +28,26 @@ struct Workload {
 std::span<const char* const> WorkloadNames();
 
 /// The workload of that name; an unknown name gives an empty workload.
+/// Besides those of WorkloadNames() it makes "realistic-x100": 100 of the
+/// bricks of "realistic" side by side, each with its lines, 100,000 lines
+/// against 100,000 triangles, as many near each line as around one brick.
 Workload MakeWorkload(const std::string& name);
+
+/// The edge lines of a real part, for trimming the part by itself.
+struct PartEdges {
+  std::string lines;  // a line file: a comment, then the type-2 records
+  std::size_t count = 0;           // of lines
+  std::vector<std::string> files;  // the part's path, then its sub-files'
+};
+
+/// The edge lines (type-2 records) of the part `library`/parts/`part`
+/// with every sub-file resolved through the LDraw library in `library`,
+/// as the tool resolves a surface file's triangles: each file's lines and,
+/// at each type-1 record, the named file's lines placed by its transform,
+/// in file order, depth first, nested transforms applied the innermost
+/// first. Each coordinate is written with six decimals. On failure (a
+/// file that is not found or can't be read) `error` says why.
+PartEdges MakePartEdges(const std::string& library, const std::string& part,
+                        std::string& error);
 
 #endif  // VANTREL_BENCH_WORKLOADS_H_
