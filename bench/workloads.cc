@@ -317,7 +317,8 @@ class EdgeLines {
       if (type == 2) {
         double c[6];
         if (!ScanElement(fields, c, 6)) continue;
-        Line(Placed(placements, PointAt(c)), Placed(placements, PointAt(c + 3)));
+        Line(Placed(placements, PointAt(c)),
+             Placed(placements, PointAt(c + 3)));
       } else if (type == 1) {
         Reference reference;
         if (!ScanReference(fields, reference)) continue;
