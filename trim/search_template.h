@@ -207,7 +207,7 @@ VANTREL_ALWAYS_INLINE int NextNear(unsigned near, int run, int bit, int size) {
 template <class Ops>
 VANTREL_ALWAYS_INLINE int FindFirstCrossing(
     const PreparedTriangles::Regions& regions, int count, int start,
-    const Point3& p, const Point3& q, FoundCrossing& found) {
+    const Point3& p, const Point3& q, CrossingRule rule, FoundCrossing& found) {
   using Mask = typename Ops::Mask;
 
   // The segment's box, stretched and widened (claim 0 of trim/README.md),
@@ -302,7 +302,7 @@ VANTREL_ALWAYS_INLINE int FindFirstCrossing(
     }
     if (Ops::Any(crossed)) {
       Crossings<Ops> out;
-      crossed = CrossingSteps<Ops>(view, p, q, crossed, out);
+      crossed = CrossingSteps<Ops>(view, p, q, crossed, rule, out);
       if (Ops::Any(crossed)) {
         const int lane = Ops::FirstLane(crossed);
         found.point.x = Ops::Get(out.x, lane);

@@ -2,7 +2,8 @@
 // by their boxes, with screened divisions) against the plain pass
 // (PlainTrim: every pair through IntersectSegmentTriangle): the tool's pass
 // and the pass of every width, 8, 4, 2 and 1, each giving the same number
-// of trims and the same segments, to the bit. A width that this build or
+// of trims and the same segments, to the bit, under either crossing rule
+// (crossings and touches, or crossings only). A width that this build or
 // processor doesn't run is reported as a skipped test that names it. The
 // inputs are random scenes and scenes built to sit on the test's
 // thresholds, where a single rounding done differently shows.
@@ -341,13 +342,14 @@ Scene ReachScene(Random& random) {
 // (left out of the prepared ones, so that the triangles kept fill their
 // blocks unevenly); and segments from one cluster to another, or within
 // one, crossing some of their triangles.
-Scene ClusterScene(Random& random) {
+Scene ClustersOf(Random& random, int clusters, int most_per_cluster,
+                 int segments) {
   Scene scene;
   std::vector<Point3> centres;
-  for (int c = 0; c < 12; ++c) {
+  for (int c = 0; c < clusters; ++c) {
     const Point3 centre = random.InBox(1000);
     centres.push_back(centre);
-    const int count = 20 + random.Below(80);
+    const int count = 20 + random.Below(most_per_cluster - 20);
     for (int i = 0; i < count; ++i) {
       const Point3 a = Add(centre, random.InBox(4));
       if (random.Below(10) == 0) {
@@ -358,7 +360,7 @@ Scene ClusterScene(Random& random) {
       }
     }
   }
-  for (int k = 0; k < 40; ++k) {
+  for (int k = 0; k < segments; ++k) {
     const Point3 from = Add(random.Pick(centres), random.InBox(5));
     const Point3 to = random.Below(2) == 0
                           ? Add(random.Pick(centres), random.InBox(5))
@@ -367,6 +369,13 @@ Scene ClusterScene(Random& random) {
   }
   return scene;
 }
+
+Scene ClusterScene(Random& random) { return ClustersOf(random, 12, 100, 40); }
+
+// Past the sizes that the limits of 1000 allow: some 1,500 triangles in 48
+// clusters against 1,100 segments, so that the counts and indices of
+// blocks and groups go beyond those of any smaller scene.
+Scene LargeScene(Random& random) { return ClustersOf(random, 48, 44, 1100); }
 
 // ---------------------------------------------------------------- the test
 
@@ -398,11 +407,12 @@ struct TrimmerPass {
 
 void PrintTo(const TrimmerPass& p, std::ostream* os) { *os << p.name; }
 
-class TrimmerPassTest
-    : public testing::TestWithParam<std::tuple<Generator, TrimmerPass>> {};
+class TrimmerPassTest : public testing::TestWithParam<
+                            std::tuple<Generator, TrimmerPass, CrossingRule>> {
+};
 
 TEST_P(TrimmerPassTest, SameTrimsAndBitsAsThePlainPass) {
-  const auto& [generator, pass] = GetParam();
+  const auto& [generator, pass, rule] = GetParam();
   if (pass.width.has_value() &&
       !Trimmer::WithWidth(*pass.width, std::vector<Triangle>{}).has_value()) {
     GTEST_SKIP() << "no pass of width " << *pass.width
@@ -417,15 +427,15 @@ TEST_P(TrimmerPassTest, SameTrimsAndBitsAsThePlainPass) {
     std::vector<Segment> plain = scene.segments;
     int plain_trims = 0;
     for (Segment& segment : plain)
-      plain_trims += PlainTrim(scene.triangles, segment);
+      plain_trims += PlainTrim(scene.triangles, segment, rule);
     const Bits plain_bits = BitsOf(plain);
     total_trims += plain_trims;
     total_pairs += scene.triangles.size() * scene.segments.size();
 
     const Trimmer trimmer =
         pass.width.has_value()
-            ? *Trimmer::WithWidth(*pass.width, scene.triangles)
-            : Trimmer(scene.triangles);
+            ? *Trimmer::WithWidth(*pass.width, scene.triangles, rule)
+            : Trimmer(scene.triangles, rule);
     std::vector<Segment> trimmed = scene.segments;
     int trims = 0;
     for (Segment& segment : trimmed) trims += trimmer.Trim(segment);
@@ -451,6 +461,7 @@ const Generator kGenerators[] = {
     {"cascade", CascadeScene, 40, 6},
     {"reach", ReachScene, 60, 7},
     {"clusters", ClusterScene, 12, 8},
+    {"large", LargeScene, 1, 9},
 };
 
 const TrimmerPass kPasses[] = {
@@ -463,11 +474,14 @@ const TrimmerPass kPasses[] = {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, TrimmerPassTest,
-    testing::Combine(testing::ValuesIn(kGenerators),
-                     testing::ValuesIn(kPasses)),
+    testing::Combine(testing::ValuesIn(kGenerators), testing::ValuesIn(kPasses),
+                     testing::Values(CrossingRule::kCrossOrTouch,
+                                     CrossingRule::kCrossOnly)),
     [](const testing::TestParamInfo<TrimmerPassTest::ParamType>& info) {
+      const bool cross_only =
+          std::get<2>(info.param) == CrossingRule::kCrossOnly;
       return std::string(std::get<0>(info.param).name) + "_" +
-             std::get<1>(info.param).name;
+             std::get<1>(info.param).name + (cross_only ? "_cross_only" : "");
     });
 
 // The list of passes above holds every width there is.
