@@ -134,7 +134,7 @@ void CheckAnyInput(const Point3 in[5], int result, const Point3& crossing,
 }
 
 void CheckGrid(const std::int16_t k[15], int scale, int result,
-               const Point3& crossing, TrimEnd end) {
+               const Point3& crossing, TrimEnd end, int only_result) {
   const V a{k[0], k[1], k[2]}, b{k[3], k[4], k[5]}, c{k[6], k[7], k[8]};
   const V p{k[9], k[10], k[11]}, q{k[12], k[13], k[14]};
   const V e1 = Sub(b, a), e2 = Sub(c, a), d = Sub(q, p);
@@ -158,6 +158,10 @@ void CheckGrid(const std::int16_t k[15], int scale, int result,
           "the end replaced is p exactly when p lies farther toward the "
           "positive side than q, after the snap");
   }
+  const bool opposite_sides = (sp > 0 && sq < 0) || (sp < 0 && sq > 0);
+  Check(only_result == (result == 1 && opposite_sides ? 1 : 0),
+        "crossings alone are the crossings whose ends lie strictly on "
+        "opposite sides");
   if (!passes_plane_tests) {
     Check(result == 0, "rejected by the plane tests");
     return;
@@ -245,7 +249,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
           "the same inputs give the same crossing");
   }
 
+  // Counting crossings only accepts a subset, with the same point and end.
+  Point3 only_crossing{};
+  TrimEnd only_end = kTrimP1;
+  const int only_result =
+      IntersectSegmentTriangle(in[0], in[1], in[2], in[3], in[4], only_crossing,
+                               only_end, CrossingRule::kCrossOnly);
+  Check(only_result == 0 || result == 1,
+        "a crossing counted alone is also a crossing or touch");
+  if (only_result == 1) {
+    Check(only_end == end && SameBits(only_crossing.x, crossing.x) &&
+              SameBits(only_crossing.y, crossing.y) &&
+              SameBits(only_crossing.z, crossing.z),
+          "a crossing counted alone has the same point and end");
+  }
+
   CheckAnyInput(in, result, crossing, end);
-  if (grid) CheckGrid(k, scale, result, crossing, end);
+  if (grid) CheckGrid(k, scale, result, crossing, end, only_result);
   return 0;
 }

@@ -160,7 +160,7 @@ struct Crossings {
 template <class Ops, class T>
 VANTREL_ALWAYS_INLINE typename Ops::Mask CrossingSteps(
     const T& t, const Point3& p, const Point3& q, typename Ops::Mask alive,
-    Crossings<Ops>& out) {
+    CrossingRule rule, Crossings<Ops>& out) {
   using Value = typename Ops::Value;
   const Value nx = Ops::Load(t.nx), ny = Ops::Load(t.ny), nz = Ops::Load(t.nz);
   const Value d = Ops::Load(t.d);
@@ -172,8 +172,14 @@ VANTREL_ALWAYS_INLINE typename Ops::Mask CrossingSteps(
   dp = Ops::ZeroUnless(Ops::AtLeast(Ops::Abs(dp), kEpsilon), dp);
   dq = Ops::ZeroUnless(Ops::AtLeast(Ops::Abs(dq), kEpsilon), dq);
 
-  // Both ends strictly on one side: no crossing. An end on the plane passes.
-  alive = Ops::AndNot(alive, Ops::Above(dp * dq, 0.0));
+  // Both ends strictly on one side: no crossing. An end on the plane passes,
+  // unless only crossings count: then the ends must lie strictly on
+  // opposite sides. (The rule is the same for the whole pass, so the branch
+  // is always predicted.)
+  const Value sides = dp * dq;
+  alive = Ops::AndNot(alive, Ops::Above(sides, 0.0));
+  if (rule == CrossingRule::kCrossOnly)
+    alive = Ops::And(alive, Ops::Below(sides, 0.0));
   if (!Ops::Any(alive)) return alive;
 
   // The end lying farther toward the positive side goes. With the ends on

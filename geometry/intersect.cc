@@ -41,10 +41,11 @@ PreparedTriangle PrepareTriangle(const Point3& a, const Point3& b,
 }
 
 int IntersectPreparedTriangle(const PreparedTriangle& triangle, const Point3& p,
-                              const Point3& q, Point3& crossing, TrimEnd& end) {
+                              const Point3& q, Point3& crossing, TrimEnd& end,
+                              CrossingRule rule) {
   if (!triangle.has_plane) return 0;
   Crossings<ScalarOps> out{};
-  if (!CrossingSteps<ScalarOps>(triangle, p, q, true, out)) return 0;
+  if (!CrossingSteps<ScalarOps>(triangle, p, q, true, rule, out)) return 0;
   crossing = Point3{out.x, out.y, out.z};
   end = out.p_goes ? kTrimP1 : kTrimP2;
   return 1;
@@ -52,7 +53,7 @@ int IntersectPreparedTriangle(const PreparedTriangle& triangle, const Point3& p,
 
 int IntersectSegmentTriangle(const Point3& a, const Point3& b, const Point3& c,
                              const Point3& p, const Point3& q, Point3& crossing,
-                             TrimEnd& end) {
+                             TrimEnd& end, CrossingRule rule) {
   return IntersectPreparedTriangle(PrepareTriangle(a, b, c), p, q, crossing,
-                                   end);
+                                   end, rule);
 }

@@ -8,7 +8,20 @@
 /// distances times |n|, the L1 length of n, and n . (q - p).
 inline constexpr double kEpsilon = 0.000001;
 
-/// Decides whether the segment p-q crosses or touches the triangle a, b, c.
+/// Which segments the crossing test accepts.
+enum class CrossingRule {
+  /// A segment that passes through the triangle, or touches it: one end
+  /// (within kEpsilon of the plane) on it, the other anywhere but the plane.
+  kCrossOrTouch,
+  /// Only a segment that passes through: its ends strictly on opposite
+  /// sides of the plane (each at least kEpsilon from it). The accepted
+  /// crossings are a subset of kCrossOrTouch's, with the same point and end
+  /// to the bit.
+  kCrossOnly,
+};
+
+/// Decides whether the segment p-q crosses or touches the triangle a, b, c
+/// (only whether it crosses, under CrossingRule::kCrossOnly).
 ///
 /// Returns 1 on a crossing: `crossing` then holds the crossing point and
 /// `end` the end to be replaced by it: the one lying farther toward the
@@ -24,7 +37,8 @@ inline constexpr double kEpsilon = 0.000001;
 /// It is PrepareTriangle followed by IntersectPreparedTriangle.
 int IntersectSegmentTriangle(const Point3& a, const Point3& b, const Point3& c,
                              const Point3& p, const Point3& q, Point3& crossing,
-                             TrimEnd& end);
+                             TrimEnd& end,
+                             CrossingRule rule = CrossingRule::kCrossOrTouch);
 
 /// The part of the crossing test that depends on the triangle alone. A pass
 /// that tests many segments against one triangle computes it once.
@@ -46,6 +60,7 @@ PreparedTriangle PrepareTriangle(const Point3& a, const Point3& b,
 /// The crossing test on a prepared triangle: the same result, crossing and
 /// end as IntersectSegmentTriangle on the triangle's corners, to the bit.
 int IntersectPreparedTriangle(const PreparedTriangle& triangle, const Point3& p,
-                              const Point3& q, Point3& crossing, TrimEnd& end);
+                              const Point3& q, Point3& crossing, TrimEnd& end,
+                              CrossingRule rule = CrossingRule::kCrossOrTouch);
 
 #endif  // VANTREL_GEOMETRY_INTERSECT_H_

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -152,6 +154,59 @@ TEST(IntersectSegmentTriangle, Table) {
       EXPECT_EQ(crossing.x, c.crossing->x);
       EXPECT_EQ(crossing.y, c.crossing->y);
       EXPECT_EQ(crossing.z, c.crossing->z);
+    }
+  }
+}
+
+// The rule that counts only crossings: a segment is trimmed only where its
+// ends lie strictly on opposite sides of the plane, each at least kEpsilon
+// from it. Where both rules accept, the point and the end are the same to
+// the bit.
+struct RuleCase {
+  const char* name;
+  Triangle triangle;
+  Segment segment;
+  int cross_or_touch;  // the result under each rule
+  int cross_only;
+};
+
+TEST(IntersectSegmentTriangle, CrossOnlyRule) {
+  const RuleCase cases[] = {
+      {"crosses", kT, {{0, 0, 0}, {0, 10, 0}}, 1, 1},
+      {"crosses reversed", kT, {{0, 10, 0}, {0, 0, 0}}, 1, 1},
+      {"ends on plane from above", kT, {{0, 10, 0}, {0, 5, 0}}, 1, 0},
+      {"starts on plane going up", kT, {{0, 5, 0}, {0, 10, 0}}, 1, 0},
+      {"ends on plane from below", kT, {{0, 0, 0}, {0, 5, 0}}, 1, 0},
+      {"starts on plane going down", kT, {{0, 5, 0}, {0, 0, 0}}, 1, 0},
+      {"in the plane", kT, {{0, 5, 0}, {1, 5, 0}}, 0, 0},
+      {"both ends above", kT, {{0, 6, 0}, {0, 10, 0}}, 0, 0},
+      // On the unit triangle, an end's distance is its y: exactly kEpsilon
+      // is off the plane, one unit in the last place less is on it.
+      {"first end at Epsilon", kUnit, Vertical(0.25, kEpsilon, -1, 0.25), 1, 1},
+      {"first end below Epsilon", kUnit,
+       Vertical(0.25, Below(kEpsilon), -1, 0.25), 1, 0},
+  };
+  for (const RuleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Triangle& t = c.triangle;
+    Point3 touch_crossing, only_crossing;
+    TrimEnd touch_end = kTrimP1, only_end = kTrimP2;
+    ASSERT_EQ(IntersectSegmentTriangle(t.a, t.b, t.c, c.segment.p1,
+                                       c.segment.p2, touch_crossing, touch_end,
+                                       CrossingRule::kCrossOrTouch),
+              c.cross_or_touch);
+    ASSERT_EQ(IntersectSegmentTriangle(t.a, t.b, t.c, c.segment.p1,
+                                       c.segment.p2, only_crossing, only_end,
+                                       CrossingRule::kCrossOnly),
+              c.cross_only);
+    if (c.cross_only == 1) {
+      EXPECT_EQ(only_end, touch_end);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(only_crossing.x),
+                std::bit_cast<std::uint64_t>(touch_crossing.x));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(only_crossing.y),
+                std::bit_cast<std::uint64_t>(touch_crossing.y));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(only_crossing.z),
+                std::bit_cast<std::uint64_t>(touch_crossing.z));
     }
   }
 }

@@ -217,7 +217,9 @@ int RunTool(int argc, char** argv) {
   console.Print("Computing intersections\n");
   // The trimmer prepares the triangles (its one allocation) before the
   // pass; then each segment is trimmed against every triangle in turn.
-  const Trimmer trimmer(surfaces.triangles);
+  const Trimmer trimmer(surfaces.triangles, command.only_crossings
+                                                ? CrossingRule::kCrossOnly
+                                                : CrossingRule::kCrossOrTouch);
   // Trims are counted, not lines: with the limits lifted there can be more
   // than an int holds.
   std::int64_t trims = 0;

@@ -7,6 +7,7 @@
 // search_sse2.cc, search_avx2.cc, search_avx512.cc). The trimmer chooses
 // one when it is made (trim/trimmer.h).
 
+#include "geometry/intersect.h"
 #include "geometry/records.h"
 #include "trim/prepared_triangles.h"
 
@@ -17,31 +18,35 @@ struct FoundCrossing {
 };
 
 /// Returns the index of the first triangle, from `start` on, that the
-/// segment p-q crosses, and its crossing in `found`; returns `count` when
-/// there is none. `regions` and `count` are those of a PreparedTriangles.
+/// segment p-q crosses under `rule`, and its crossing in `found`; returns
+/// `count` when there is none. `regions` and `count` are those of a
+/// PreparedTriangles.
 using CrossingSearch = int (*)(const PreparedTriangles::Regions& regions,
                                int count, int start, const Point3& p,
-                               const Point3& q, FoundCrossing& found);
+                               const Point3& q, CrossingRule rule,
+                               FoundCrossing& found);
 
 /// One triangle at a time, in plain doubles: every build has it.
 int FindFirstCrossingScalar(const PreparedTriangles::Regions& regions,
                             int count, int start, const Point3& p,
-                            const Point3& q, FoundCrossing& found);
+                            const Point3& q, CrossingRule rule,
+                            FoundCrossing& found);
 #if defined(VANTREL_SSE2_SEARCH)
 /// Two at a time (SSE2, every x86-64 processor).
 int FindFirstCrossingSse2(const PreparedTriangles::Regions& regions, int count,
                           int start, const Point3& p, const Point3& q,
-                          FoundCrossing& found);
+                          CrossingRule rule, FoundCrossing& found);
 #endif
 #if defined(VANTREL_AVX_SEARCHES)
 /// Four at a time (AVX2), for processors that have it.
 int FindFirstCrossingAvx2(const PreparedTriangles::Regions& regions, int count,
                           int start, const Point3& p, const Point3& q,
-                          FoundCrossing& found);
+                          CrossingRule rule, FoundCrossing& found);
 /// Eight at a time (AVX-512 F and DQ), for processors that have it.
 int FindFirstCrossingAvx512(const PreparedTriangles::Regions& regions,
                             int count, int start, const Point3& p,
-                            const Point3& q, FoundCrossing& found);
+                            const Point3& q, CrossingRule rule,
+                            FoundCrossing& found);
 #endif
 
 #endif  // VANTREL_TRIM_SEARCH_H_

@@ -55,6 +55,7 @@ struct Avx512Ops {
 
 int FindFirstCrossingAvx512(const PreparedTriangles::Regions& regions,
                             int count, int start, const Point3& p,
-                            const Point3& q, FoundCrossing& found) {
-  return FindFirstCrossing<Avx512Ops>(regions, count, start, p, q, found);
+                            const Point3& q, CrossingRule rule,
+                            FoundCrossing& found) {
+  return FindFirstCrossing<Avx512Ops>(regions, count, start, p, q, rule, found);
 }

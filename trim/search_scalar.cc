@@ -8,6 +8,7 @@
 
 int FindFirstCrossingScalar(const PreparedTriangles::Regions& regions,
                             int count, int start, const Point3& p,
-                            const Point3& q, FoundCrossing& found) {
-  return FindFirstCrossing<ScalarOps>(regions, count, start, p, q, found);
+                            const Point3& q, CrossingRule rule,
+                            FoundCrossing& found) {
+  return FindFirstCrossing<ScalarOps>(regions, count, start, p, q, rule, found);
 }

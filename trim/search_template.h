@@ -216,15 +216,16 @@ VANTREL_ALWAYS_INLINE typename Ops::Mask OwnBoxesFar(
 
 /// Searches block `block`, whose box is not apart from the segment's, from
 /// its lane `from` to before its lane `to`: returns the index of the first
-/// triangle there that the segment p-q crosses, with its crossing in
-/// `found`, or -1 when there is none. Where `own_boxes` says so, the
-/// triangles whose own boxes lie apart from the segment's are passed over.
+/// triangle there that the segment p-q crosses under `rule`, with its
+/// crossing in `found`, or -1 when there is none. Where `own_boxes` says
+/// so, the triangles whose own boxes lie apart from the segment's are
+/// passed over.
 template <class Ops>
 VANTREL_ALWAYS_INLINE int SearchBlock(const PreparedTriangles::Regions& regions,
                                       int block, int from, int to,
                                       bool own_boxes, const SegmentBox& segment,
                                       const Point3& p, const Point3& q,
-                                      FoundCrossing& found) {
+                                      CrossingRule rule, FoundCrossing& found) {
   using Mask = typename Ops::Mask;
   for (int lane = from - from % Ops::kWidth; lane < to; lane += Ops::kWidth) {
     const int first = block * PreparedTriangles::kBlock + lane;
@@ -234,7 +235,7 @@ VANTREL_ALWAYS_INLINE int SearchBlock(const PreparedTriangles::Regions& regions,
       crossed = Ops::AndNot(crossed, OwnBoxesFar<Ops>(view, segment));
     if (Ops::Any(crossed)) {
       Crossings<Ops> out;
-      crossed = CrossingSteps<Ops>(view, p, q, crossed, out);
+      crossed = CrossingSteps<Ops>(view, p, q, crossed, rule, out);
       if (Ops::Any(crossed)) {
         const int hit = Ops::FirstLane(crossed);
         found.point.x = Ops::Get(out.x, hit);
@@ -257,8 +258,8 @@ VANTREL_ALWAYS_INLINE int SearchBlock(const PreparedTriangles::Regions& regions,
 template <class Ops, bool kWithinEveryReach>
 VANTREL_ALWAYS_INLINE int Walk(const PreparedTriangles::Regions& regions,
                                int count, int start, const Point3& p,
-                               const Point3& q, SegmentBox segment,
-                               FoundCrossing& found) {
+                               const Point3& q, CrossingRule rule,
+                               SegmentBox segment, FoundCrossing& found) {
   segment.within_every_reach = kWithinEveryReach;
   constexpr int kBlock = PreparedTriangles::kBlock;
   const int blocks = (count + kBlock - 1) / kBlock;
@@ -289,7 +290,8 @@ VANTREL_ALWAYS_INLINE int Walk(const PreparedTriangles::Regions& regions,
         const int hit = SearchBlock<Ops>(
             regions, block, start > first ? start - first : 0,
             count - first < kBlock ? count - first : kBlock,
-            Ops::kWidth == 1 || (wide >> bit & 1) != 0, segment, p, q, found);
+            Ops::kWidth == 1 || (wide >> bit & 1) != 0, segment, p, q, rule,
+            found);
         if (hit >= 0) return hit;
       }
     }
@@ -318,7 +320,7 @@ VANTREL_ALWAYS_INLINE int Walk(const PreparedTriangles::Regions& regions,
 template <class Ops>
 VANTREL_ALWAYS_INLINE int FindFirstCrossing(
     const PreparedTriangles::Regions& regions, int count, int start,
-    const Point3& p, const Point3& q, FoundCrossing& found) {
+    const Point3& p, const Point3& q, CrossingRule rule, FoundCrossing& found) {
   // The segment's box, stretched and widened (claim 0 of trim/README.md),
   // and its largest coordinate in magnitude. (No library functions here:
   // see the note at the top.) With a coordinate that is infinite or NaN,
@@ -356,8 +358,8 @@ VANTREL_ALWAYS_INLINE int FindFirstCrossing(
   if (finite && span * regions.largest_normal <= 0.5 * kEpsilon) return count;
 
   if (segment.within_every_reach)
-    return Walk<Ops, true>(regions, count, start, p, q, segment, found);
-  return Walk<Ops, false>(regions, count, start, p, q, segment, found);
+    return Walk<Ops, true>(regions, count, start, p, q, rule, segment, found);
+  return Walk<Ops, false>(regions, count, start, p, q, rule, segment, found);
 }
 
 }  // namespace

@@ -16,9 +16,10 @@ namespace {
 
 // Tests one prepared triangle and, when the segment p-q crosses it,
 // replaces the end that goes.
-bool TrimByOne(const TriangleView& triangle, Point3& p, Point3& q) {
+bool TrimByOne(const TriangleView& triangle, Point3& p, Point3& q,
+               CrossingRule rule) {
   Crossings<ScalarOps> out{};
-  if (!CrossingSteps<ScalarOps>(triangle, p, q, true, out)) return false;
+  if (!CrossingSteps<ScalarOps>(triangle, p, q, true, rule, out)) return false;
   (out.p_goes ? p : q) = Point3{out.x, out.y, out.z};
   return true;
 }
@@ -83,19 +84,20 @@ std::span<const int> Trimmer::AvailableWidths() {
 }
 
 Trimmer::Trimmer(int width, CrossingSearch search,
-                 std::span<const Triangle> triangles)
-    : triangles_(triangles), search_(search), width_(width) {}
+                 std::span<const Triangle> triangles, CrossingRule rule)
+    : triangles_(triangles), search_(search), width_(width), rule_(rule) {}
 
-Trimmer::Trimmer(std::span<const Triangle> triangles)
+Trimmer::Trimmer(std::span<const Triangle> triangles, CrossingRule rule)
     : Trimmer(AvailableSearches().widths[0], AvailableSearches().finds[0],
-              triangles) {}
+              triangles, rule) {}
 
 std::optional<Trimmer> Trimmer::WithWidth(int width,
-                                          std::span<const Triangle> triangles) {
+                                          std::span<const Triangle> triangles,
+                                          CrossingRule rule) {
   const Searches& searches = AvailableSearches();
   for (std::size_t i = 0; i < searches.count; ++i) {
     if (searches.widths[i] == width)
-      return Trimmer(width, searches.finds[i], triangles);
+      return Trimmer(width, searches.finds[i], triangles, rule);
   }
   return std::nullopt;
 }
@@ -111,7 +113,7 @@ int Trimmer::Trim(Segment& segment) const {
   int next = 0;
   while (next < count) {
     FoundCrossing found;
-    const int hit = search_(regions, count, next, p, q, found);
+    const int hit = search_(regions, count, next, p, q, rule_, found);
     if (hit == count) break;
     (found.p_goes ? p : q) = found.point;
     ++trims;
@@ -123,7 +125,7 @@ int Trimmer::Trim(Segment& segment) const {
     // a trim are tested one at a time until one doesn't cut.
     bool trimmed = true;
     while (trimmed && next < count) {
-      trimmed = TrimByOne(ViewAt(regions, next), p, q);
+      trimmed = TrimByOne(ViewAt(regions, next), p, q, rule_);
       trims += trimmed;
       ++next;
     }
@@ -133,13 +135,14 @@ int Trimmer::Trim(Segment& segment) const {
   return trims;
 }
 
-int PlainTrim(std::span<const Triangle> triangles, Segment& segment) {
+int PlainTrim(std::span<const Triangle> triangles, Segment& segment,
+              CrossingRule rule) {
   int trims = 0;
   for (const Triangle& t : triangles) {
     Point3 crossing;
     TrimEnd end = kTrimP2;
     if (IntersectSegmentTriangle(t.a, t.b, t.c, segment.p1, segment.p2,
-                                 crossing, end) == 1) {
+                                 crossing, end, rule) == 1) {
       (end == kTrimP1 ? segment.p1 : segment.p2) = crossing;
       ++trims;
     }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "geometry/intersect.h"
 #include "geometry/records.h"
 #include "trim/prepared_triangles.h"
 #include "trim/search.h"
@@ -30,13 +31,17 @@ class Trimmer {
   /// builds), 2 in every x86-64 build, and 1 in every build.
   static std::span<const int> AvailableWidths();
 
-  /// The tool's pass: the widest that this processor runs.
-  explicit Trimmer(std::span<const Triangle> triangles);
+  /// The tool's pass: the widest that this processor runs. `rule` says
+  /// which segments a triangle trims: those that cross or touch it, or only
+  /// those that cross it.
+  explicit Trimmer(std::span<const Triangle> triangles,
+                   CrossingRule rule = CrossingRule::kCrossOrTouch);
 
   /// The pass with `width` triangles at a time; none when `width` is not
   /// one of AvailableWidths().
-  static std::optional<Trimmer> WithWidth(int width,
-                                          std::span<const Triangle> triangles);
+  static std::optional<Trimmer> WithWidth(
+      int width, std::span<const Triangle> triangles,
+      CrossingRule rule = CrossingRule::kCrossOrTouch);
 
   int width() const { return width_; }
 
@@ -45,18 +50,20 @@ class Trimmer {
   int Trim(Segment& segment) const;
 
  private:
-  Trimmer(int width, CrossingSearch search,
-          std::span<const Triangle> triangles);
+  Trimmer(int width, CrossingSearch search, std::span<const Triangle> triangles,
+          CrossingRule rule);
 
   PreparedTriangles triangles_;
   CrossingSearch search_;
   int width_;
+  CrossingRule rule_;
 };
 
 /// The plain pass: `segment` against every triangle of `triangles`, in
 /// order, each pair through IntersectSegmentTriangle one after the other.
 /// Returns the number of trims. Trimmer::Trim must give the same, to the
 /// bit; the tests and the benchmarks compare them.
-int PlainTrim(std::span<const Triangle> triangles, Segment& segment);
+int PlainTrim(std::span<const Triangle> triangles, Segment& segment,
+              CrossingRule rule = CrossingRule::kCrossOrTouch);
 
 #endif  // VANTREL_TRIM_TRIMMER_H_

@@ -2,7 +2,8 @@
 // by their boxes, with screened divisions) against the plain pass
 // (PlainTrim: every pair through IntersectSegmentTriangle): the tool's pass
 // and the pass of every width, 8, 4, 2 and 1, each giving the same number
-// of trims and the same segments, to the bit. A width that this build or
+// of trims and the same segments, to the bit, under either crossing rule
+// (crossings and touches, or crossings only). A width that this build or
 // processor doesn't run is reported as a skipped test that names it. The
 // inputs are random scenes and scenes built to sit on the test's
 // thresholds, where a single rounding done differently shows.
@@ -341,13 +342,14 @@ Scene ReachScene(Random& random) {
 // (left out of the prepared ones, so that the triangles kept fill their
 // blocks unevenly); and segments from one cluster to another, or within
 // one, crossing some of their triangles.
-Scene ClusterScene(Random& random) {
+Scene ClustersOf(Random& random, int clusters, int most_per_cluster,
+                 int segments) {
   Scene scene;
   std::vector<Point3> centres;
-  for (int c = 0; c < 12; ++c) {
+  for (int c = 0; c < clusters; ++c) {
     const Point3 centre = random.InBox(1000);
     centres.push_back(centre);
-    const int count = 20 + random.Below(80);
+    const int count = 20 + random.Below(most_per_cluster - 20);
     for (int i = 0; i < count; ++i) {
       const Point3 a = Add(centre, random.InBox(4));
       if (random.Below(10) == 0) {
@@ -358,7 +360,7 @@ Scene ClusterScene(Random& random) {
       }
     }
   }
-  for (int k = 0; k < 40; ++k) {
+  for (int k = 0; k < segments; ++k) {
     const Point3 from = Add(random.Pick(centres), random.InBox(5));
     const Point3 to = random.Below(2) == 0
                           ? Add(random.Pick(centres), random.InBox(5))
@@ -368,12 +370,21 @@ Scene ClusterScene(Random& random) {
   return scene;
 }
 
+Scene ClusterScene(Random& random) { return ClustersOf(random, 12, 100, 40); }
+
+// Past the sizes that the limits of 1000 allow: some 1,500 triangles in 48
+// clusters against 1,100 segments, so that the counts and indices of
+// blocks and groups go beyond those of any smaller scene.
+Scene LargeScene(Random& random) { return ClustersOf(random, 48, 44, 1100); }
+
 // Crossings beyond a segment's ends: one end within the snap tolerance of
 // a small triangle's plane and n . (q - p) just above kEpsilon, so that
 // the test accepts a crossing up to a whole length before p or after q
 // (at p + t (q - p) with t from -0.98 to 1.98). The segments are ten to a
 // hundred times as long as their triangle, whose box is then apart from
-// a segment box stretched less far than that.
+// a segment box stretched less far than that. A few segments run through
+// the triangles with their ends clear of the planes, the only crossings
+// that count when only crossings do.
 Scene BeyondEndsScene(Random& random) {
   Scene scene;
   const std::vector<double> ats = {-0.98, -0.9, -0.6, 1.6, 1.9, 1.98};
@@ -388,14 +399,18 @@ Scene BeyondEndsScene(Random& random) {
     if (!(nn > 0)) continue;
     // A unit vector along the plane.
     const Point3 along = Scale(1 / std::sqrt(Dot(e1, e1)), e1);
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 8; ++k) {
       const Point3 x = Add(a, Add(Scale(random.Uniform(0.2, 0.3), e1),
                                   Scale(random.Uniform(0.2, 0.3), e2)));
-      // n . (q - p) = w, 1 % above kEpsilon, either way.
-      const double w = random.Pick<double>({1.01, -1.01}) * kEpsilon;
+      // n . (q - p) = w, 1 % above kEpsilon, either way; or, through the
+      // triangle, ten times kEpsilon.
+      const bool through = k < 2;
+      const double w = random.Pick<double>({1.01, -1.01}) * kEpsilon *
+                       (through ? 10 : 1);
       const double length = random.Pick<double>({10, 100}) * size;
       const Point3 d = Add(Scale(length, along), Scale(w / nn, n));
-      const Point3 p = Sub(x, Scale(random.Pick(ats), d));
+      const double at = through ? random.Uniform(0.2, 0.8) : random.Pick(ats);
+      const Point3 p = Sub(x, Scale(at, d));
       const Point3 q = Add(p, d);
       scene.segments.push_back(random.Below(2) == 0 ? Segment{p, q}
                                                     : Segment{q, p});
@@ -478,11 +493,12 @@ struct TrimmerPass {
 
 void PrintTo(const TrimmerPass& p, std::ostream* os) { *os << p.name; }
 
-class TrimmerPassTest
-    : public testing::TestWithParam<std::tuple<Generator, TrimmerPass>> {};
+class TrimmerPassTest : public testing::TestWithParam<
+                            std::tuple<Generator, TrimmerPass, CrossingRule>> {
+};
 
 TEST_P(TrimmerPassTest, SameTrimsAndBitsAsThePlainPass) {
-  const auto& [generator, pass] = GetParam();
+  const auto& [generator, pass, rule] = GetParam();
   if (pass.width.has_value() &&
       !Trimmer::WithWidth(*pass.width, std::vector<Triangle>{}).has_value()) {
     GTEST_SKIP() << "no pass of width " << *pass.width
@@ -497,15 +513,15 @@ TEST_P(TrimmerPassTest, SameTrimsAndBitsAsThePlainPass) {
     std::vector<Segment> plain = scene.segments;
     int plain_trims = 0;
     for (Segment& segment : plain)
-      plain_trims += PlainTrim(scene.triangles, segment);
+      plain_trims += PlainTrim(scene.triangles, segment, rule);
     const Bits plain_bits = BitsOf(plain);
     total_trims += plain_trims;
     total_pairs += scene.triangles.size() * scene.segments.size();
 
     const Trimmer trimmer =
         pass.width.has_value()
-            ? *Trimmer::WithWidth(*pass.width, scene.triangles)
-            : Trimmer(scene.triangles);
+            ? *Trimmer::WithWidth(*pass.width, scene.triangles, rule)
+            : Trimmer(scene.triangles, rule);
     std::vector<Segment> trimmed = scene.segments;
     int trims = 0;
     for (Segment& segment : trimmed) trims += trimmer.Trim(segment);
@@ -531,8 +547,9 @@ const Generator kGenerators[] = {
     {"cascade", CascadeScene, 40, 6},
     {"reach", ReachScene, 60, 7},
     {"clusters", ClusterScene, 12, 8},
-    {"beyond_ends", BeyondEndsScene, 40, 9},
-    {"short", ShortScene, 40, 10},
+    {"large", LargeScene, 1, 9},
+    {"beyond_ends", BeyondEndsScene, 40, 10},
+    {"short", ShortScene, 40, 11},
 };
 
 const TrimmerPass kPasses[] = {
@@ -545,11 +562,14 @@ const TrimmerPass kPasses[] = {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, TrimmerPassTest,
-    testing::Combine(testing::ValuesIn(kGenerators),
-                     testing::ValuesIn(kPasses)),
+    testing::Combine(testing::ValuesIn(kGenerators), testing::ValuesIn(kPasses),
+                     testing::Values(CrossingRule::kCrossOrTouch,
+                                     CrossingRule::kCrossOnly)),
     [](const testing::TestParamInfo<TrimmerPassTest::ParamType>& info) {
+      const bool cross_only =
+          std::get<2>(info.param) == CrossingRule::kCrossOnly;
       return std::string(std::get<0>(info.param).name) + "_" +
-             std::get<1>(info.param).name;
+             std::get<1>(info.param).name + (cross_only ? "_cross_only" : "");
     });
 
 // The list of passes above holds every width there is.
