@@ -141,9 +141,9 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles) {
     box[kLowX * kBlock] = crossing_box.low[0];
     box[kLowY * kBlock] = crossing_box.low[1];
     box[kLowZ * kBlock] = crossing_box.low[2];
-    box[kHighX * kBlock] = crossing_box.high[0];
-    box[kHighY * kBlock] = crossing_box.high[1];
-    box[kHighZ * kBlock] = crossing_box.high[2];
+    box[kHighX * kBlock] = -crossing_box.high[0];
+    box[kHighY * kBlock] = -crossing_box.high[1];
+    box[kHighZ * kBlock] = -crossing_box.high[2];
     box[kReach * kBlock] = crossing_box.reach;
     least_reach_ = Min2(least_reach_, crossing_box.reach);
     const double normal = std::fabs(t.nx) + std::fabs(t.ny) + std::fabs(t.nz);

@@ -28,8 +28,9 @@ class PreparedTriangles {
   /// The number of triangles kept (those with a plane).
   int size() const { return size_; }
 
-  /// Pointers to the values of one triangle; the next triangles of its
-  /// block follow each value. The names are those of PreparedTriangle.
+  /// Pointers to the values of one triangle that the crossing test's steps
+  /// read; the next triangles of its block follow each value. The names
+  /// are those of PreparedTriangle.
   struct View {
     const double *ax, *ay, *az;
     const double *e1x, *e1y, *e1z;
@@ -39,20 +40,19 @@ class PreparedTriangles {
     const double *uu, *uv, *vv;
     const double* den;
     const double* den_reciprocal;  // ScreenReciprocal(den)
-    // The box that holds every crossing with a segment whose coordinates
-    // are at most `reach` in magnitude. Where no such box is known, the
-    // box of everything (infinite, with an infinite reach).
-    const double *low_x, *low_y, *low_z, *high_x, *high_y, *high_z;
-    const double* reach;
   };
 
   /// Where the blocks stand. The values are kept in three regions, each in
   /// blocks of its own, so that the values the pass reads first lie
   /// together in memory and the rest stays out of the way: the plane (nx,
-  /// ny, nz, d), the crossing box (low, high, reach), and all else. The
-  /// search (trim/search_template.h) finds a triangle's View from these.
+  /// ny, nz, d), the crossing box, and all else. The search
+  /// (trim/search_template.h) finds a triangle's View from these.
   struct Regions {
     const double* plane;
+    // Each triangle's crossing box: the box that holds every crossing with
+    // a segment whose coordinates are at most `reach` in magnitude (low x
+    // y z, then high x y z negated, then the reach). Where no such box is
+    // known, the box of everything (infinite, with an infinite reach).
     const double* box;
     const double* rest;
     // The blocks' own boxes, in groups of kBlock blocks laid out as the
@@ -78,6 +78,9 @@ class PreparedTriangles {
   // triangle in lane i of block b is region[(b * kXxxValues + v) * kBlock
   // + i].
   enum PlaneValue { kNx, kNy, kNz, kD, kPlaneValues };
+  // The boxes of a block's triangles stand as the boxes of a group's
+  // blocks do (BlockBoxValue, the high corner negated), so that the same
+  // comparisons serve every level.
   enum BoxValue {
     kLowX, kLowY, kLowZ, kHighX, kHighY, kHighZ, kReach, kBoxValues
   };
@@ -92,6 +95,10 @@ class PreparedTriangles {
     kBlockReach, kBlockBoxValues
   };
   static constexpr int kGroupValues = kBlockBoxValues * kBlock;
+  static_assert(int{kBoxValues} == int{kBlockBoxValues} &&
+                int{kLowX} == int{kBlockLowX} &&
+                int{kHighX} == int{kBlockHighX} &&
+                int{kReach} == int{kBlockReach});
 
  private:
   // Doubles per triangle.

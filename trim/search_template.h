@@ -41,7 +41,6 @@ VANTREL_ALWAYS_INLINE TriangleView ViewAt(
   const unsigned block = static_cast<unsigned>(index) / kBlock;
   const unsigned lane = static_cast<unsigned>(index) % kBlock;
   const double* plane = regions.plane + block * T::kPlaneValues * kBlock + lane;
-  const double* box = regions.box + block * T::kBoxValues * kBlock + lane;
   const double* rest = regions.rest + block * T::kRestValues * kBlock + lane;
   return TriangleView{.ax = rest + T::kAx * kBlock,
                       .ay = rest + T::kAy * kBlock,
@@ -60,14 +59,7 @@ VANTREL_ALWAYS_INLINE TriangleView ViewAt(
                       .uv = rest + T::kUv * kBlock,
                       .vv = rest + T::kVv * kBlock,
                       .den = rest + T::kDen * kBlock,
-                      .den_reciprocal = rest + T::kDenReciprocal * kBlock,
-                      .low_x = box + T::kLowX * kBlock,
-                      .low_y = box + T::kLowY * kBlock,
-                      .low_z = box + T::kLowZ * kBlock,
-                      .high_x = box + T::kHighX * kBlock,
-                      .high_y = box + T::kHighY * kBlock,
-                      .high_z = box + T::kHighZ * kBlock,
-                      .reach = box + T::kReach * kBlock};
+                      .den_reciprocal = rest + T::kDenReciprocal * kBlock};
 }
 
 /// The index of the lowest bit set in `bits` (which has one).
@@ -81,17 +73,15 @@ VANTREL_ALWAYS_INLINE int LowestBit(unsigned bits) {
 #endif
 }
 
-/// The segment's side of the comparisons with boxes: its box (claim 0 of
-/// trim/README.md), by its corners for the triangles' own boxes, and in
-/// the places of a box's values (PreparedTriangles::BlockBoxValue) for the
-/// boxes of blocks and groups: the high corner where a box has its low
-/// one, the low corner negated where a box has its high one negated, and
-/// its largest coordinate where a box has its reach; its width along each
-/// axis; and whether its largest coordinate is within every triangle's
-/// reach (PreparedTriangles::Regions::least_reach), so that no box's reach
-/// needs comparing (claim 11).
+/// The segment's side of the comparisons with boxes (of triangles, blocks
+/// and groups alike): its box (claim 0 of trim/README.md) in the places of
+/// a box's values (PreparedTriangles::BlockBoxValue), the high corner
+/// where a box has its low one, the low corner negated where a box has its
+/// high one negated, and its largest coordinate where a box has its reach;
+/// its width along each axis; and whether its largest coordinate is within
+/// every triangle's reach (PreparedTriangles::Regions::least_reach), so
+/// that no box's reach needs comparing (claim 11).
 struct SegmentBox {
-  double low[3], high[3];
   double values[PreparedTriangles::kBlockBoxValues];
   double width[3];
   bool within_every_reach;
@@ -120,13 +110,34 @@ VANTREL_ALWAYS_INLINE typename Ops::Mask Far(Beyond beyond, Holds holds,
   }
 }
 
-/// Of the kBlock boxes of run `run` in `boxes` (the boxes of blocks, a run
-/// being a group of blocks, or the boxes of groups, in runs of kBlock
-/// groups; `count` boxes in all), those that are not apart from the
-/// segment's or don't hold for it, as bits. A box is apart where one of its
-/// low values exceeds the segment's high one, or one of its negated high
-/// values the segment's negated low one; it holds where its reach exceeds
-/// the segment's largest coordinate. Boxes past the last are left out.
+/// The lanes where the kWidth boxes at `box` (a box's values kBlock
+/// apart, as PreparedTriangles::BlockBoxValue lays them out) lie apart
+/// from the segment's box and hold for it (see Far). A box is apart where
+/// one of its low values exceeds the segment's high one, or one of its
+/// negated high values the segment's negated low one; it holds where its
+/// reach exceeds the segment's largest coordinate.
+template <class Ops>
+VANTREL_ALWAYS_INLINE typename Ops::Mask FarBoxes(const double* box,
+                                                  const SegmentBox& segment) {
+  using T = PreparedTriangles;
+  auto beyond = [box, &segment](int which) {
+    return Ops::Above(Ops::Load(box + which * T::kBlock),
+                      segment.values[which]);
+  };
+  return Far<Ops>(
+      [&beyond](int side) {
+        const int corner = side % 2 == 0 ? T::kBlockLowX : T::kBlockHighX;
+        return beyond(corner + side / 2);
+      },
+      [&beyond] { return beyond(T::kBlockReach); },
+      segment.within_every_reach);
+}
+
+/// Of the kBlock boxes of run `run` in `boxes`, those that are not apart
+/// from the segment's or don't hold for it (FarBoxes), as bits: the boxes
+/// of groups, in runs of kBlock groups; the boxes of blocks, a run being a
+/// group of blocks; or the triangles' own boxes, a run being a block.
+/// `count` boxes in all: those past the last are left out.
 template <class Ops>
 VANTREL_ALWAYS_INLINE unsigned NearBoxes(const double* boxes, int run,
                                          int count, const SegmentBox& segment) {
@@ -134,22 +145,8 @@ VANTREL_ALWAYS_INLINE unsigned NearBoxes(const double* boxes, int run,
   constexpr int kBlock = T::kBlock;
   const double* values = boxes + run * T::kGroupValues;
   unsigned far = 0;
-  for (int k = 0; k < kBlock; k += Ops::kWidth) {
-    const double* const box = values + k;
-    auto beyond = [box, &segment](int which) {
-      return Ops::Above(Ops::Load(box + which * kBlock),
-                        segment.values[which]);
-    };
-    far |= Ops::Bits(Far<Ops>(
-               [&beyond](int side) {
-                 const int corner = side % 2 == 0 ? T::kBlockLowX
-                                                  : T::kBlockHighX;
-                 return beyond(corner + side / 2);
-               },
-               [&beyond] { return beyond(T::kBlockReach); },
-               segment.within_every_reach))
-           << k;
-  }
+  for (int k = 0; k < kBlock; k += Ops::kWidth)
+    far |= Ops::Bits(FarBoxes<Ops>(values + k, segment)) << k;
   const int to = count - run * kBlock;
   const unsigned present = to < kBlock ? (1u << to) - 1 : 0xffu;
   return ~far & present;
@@ -191,51 +188,50 @@ VANTREL_ALWAYS_INLINE unsigned BitsFrom(int bit) {
   return bit > 0 ? ~0u << bit : ~0u;
 }
 
-/// The lanes of `triangles` whose own boxes lie apart from the segment's
-/// and hold for it (see Far).
-template <class Ops>
-VANTREL_ALWAYS_INLINE typename Ops::Mask OwnBoxesFar(
-    const TriangleView& triangles, const SegmentBox& segment) {
-  const double* const lows[3] = {triangles.low_x, triangles.low_y,
-                                 triangles.low_z};
-  const double* const highs[3] = {triangles.high_x, triangles.high_y,
-                                  triangles.high_z};
-  return Far<Ops>(
-      [&](int side) {
-        const int axis = side / 2;
-        return side % 2 == 0
-                   ? Ops::Above(Ops::Load(lows[axis]), segment.high[axis])
-                   : Ops::Below(Ops::Load(highs[axis]), segment.low[axis]);
-      },
-      [&] {
-        return Ops::AtLeast(Ops::Load(triangles.reach),
-                            segment.values[PreparedTriangles::kBlockReach]);
-      },
-      segment.within_every_reach);
-}
-
 /// Searches block `block`, whose box is not apart from the segment's, from
 /// its lane `from` to before its lane `to`: returns the index of the first
 /// triangle there that the segment p-q crosses under `rule`, with its
 /// crossing in `found`, or -1 when there is none. Where `own_boxes` says
 /// so, the triangles whose own boxes lie apart from the segment's are
-/// passed over.
+/// passed over, the whole block's boxes compared first: a block whose
+/// triangles all lie apart costs no more.
 template <class Ops>
 VANTREL_ALWAYS_INLINE int SearchBlock(const PreparedTriangles::Regions& regions,
-                                      int block, int from, int to,
+                                      int count, int block, int from, int to,
                                       bool own_boxes, const SegmentBox& segment,
                                       const Point3& p, const Point3& q,
                                       CrossingRule rule, FoundCrossing& found) {
-  using Mask = typename Ops::Mask;
-  for (int lane = from - from % Ops::kWidth; lane < to; lane += Ops::kWidth) {
-    const int first = block * PreparedTriangles::kBlock + lane;
-    const TriangleView view = ViewAt(regions, first);
-    Mask crossed = Ops::Between(lane < from ? from - lane : 0, to - lane);
-    if (own_boxes)
-      crossed = Ops::AndNot(crossed, OwnBoxesFar<Ops>(view, segment));
-    if (Ops::Any(crossed)) {
+  using T = PreparedTriangles;
+  constexpr int kWidth = Ops::kWidth;
+  if constexpr (kWidth == 1) {
+    unsigned lanes = BitsFrom(from) & ((1u << to) - 1);
+    if (own_boxes) lanes &= NearBoxes<Ops>(regions.box, block, count, segment);
+    while (lanes != 0) {
+      const int index = block * T::kBlock + LowestBit(lanes);
+      lanes &= lanes - 1;
       Crossings<Ops> out;
-      crossed = CrossingSteps<Ops>(view, p, q, crossed, rule, out);
+      if (CrossingSteps<Ops>(ViewAt(regions, index), p, q, true, rule, out)) {
+        found.point = Point3{out.x, out.y, out.z};
+        found.p_goes = out.p_goes;
+        return index;
+      }
+    }
+  } else {
+    using Mask = typename Ops::Mask;
+    for (int v = 0; v < T::kBlock / kWidth; ++v) {
+      const int lane = v * kWidth;
+      if (lane + kWidth <= from || lane >= to) continue;
+      const int first = block * T::kBlock + lane;
+      Mask crossed = Ops::Between(lane < from ? from - lane : 0, to - lane);
+      if (own_boxes) {
+        crossed = Ops::AndNot(
+            crossed, FarBoxes<Ops>(regions.box + block * T::kGroupValues + lane,
+                                   segment));
+        if (!Ops::Any(crossed)) continue;
+      }
+      Crossings<Ops> out;
+      crossed = CrossingSteps<Ops>(ViewAt(regions, first), p, q, crossed,
+                                   rule, out);
       if (Ops::Any(crossed)) {
         const int hit = Ops::FirstLane(crossed);
         found.point.x = Ops::Get(out.x, hit);
@@ -288,7 +284,7 @@ VANTREL_ALWAYS_INLINE int Walk(const PreparedTriangles::Regions& regions,
         const int block = group * kBlock + bit;
         const int first = block * kBlock;
         const int hit = SearchBlock<Ops>(
-            regions, block, start > first ? start - first : 0,
+            regions, count, block, start > first ? start - first : 0,
             count - first < kBlock ? count - first : kBlock,
             Ops::kWidth == 1 || (wide >> bit & 1) != 0, segment, p, q, rule,
             found);
@@ -312,8 +308,9 @@ VANTREL_ALWAYS_INLINE int Walk(const PreparedTriangles::Regions& regions,
 /// past the last triangle are left out.
 ///
 /// In a block the search tests kWidth triangles at a time. With one lane
-/// every triangle's own box is compared first: a box is a few comparisons,
-/// the steps a few dozen operations and a division. Vectors compare their
+/// the own boxes of all the block's triangles are compared first, and the
+/// steps run for those that are near: a box is a few comparisons, the
+/// steps a few dozen operations and a division. Vectors compare their
 /// lanes' boxes only in blocks much wider than the segment's box, where
 /// many of them are likely to lie apart; elsewhere that seldom saves a
 /// vector of steps.
@@ -344,11 +341,11 @@ VANTREL_ALWAYS_INLINE int FindFirstCrossing(
     const double length = d < 0 ? -d : d;
     if (length > span) span = length;
     const double before = pc[i] - 1.5 * d, beyond = pc[i] + 2.5 * d;
-    segment.low[i] = (before < beyond ? before : beyond) - widen;
-    segment.high[i] = (before < beyond ? beyond : before) + widen;
-    segment.values[PreparedTriangles::kBlockLowX + i] = segment.high[i];
-    segment.values[PreparedTriangles::kBlockHighX + i] = -segment.low[i];
-    segment.width[i] = segment.high[i] - segment.low[i];
+    const double low = (before < beyond ? before : beyond) - widen;
+    const double high = (before < beyond ? beyond : before) + widen;
+    segment.values[PreparedTriangles::kBlockLowX + i] = high;
+    segment.values[PreparedTriangles::kBlockHighX + i] = -low;
+    segment.width[i] = high - low;
   }
   segment.values[PreparedTriangles::kBlockReach] = largest;
   segment.within_every_reach = largest <= regions.least_reach;
