@@ -57,22 +57,29 @@ Sets ReadSets(const Workload& workload) {
   return sets;
 }
 
-// The plain pass over every line. Each iteration trims a fresh copy of the
-// lines (a copy of 48 kB, the same for every pass).
-void TrimPlain(benchmark::State& state, const Workload& workload) {
-  Sets sets = ReadSets(workload);
+// Trims every line with `trim_one`. Each iteration trims a fresh copy of
+// the lines (a copy of 48 kB, the same for every pass).
+template <class TrimOne>
+void TrimEveryLine(benchmark::State& state, Sets& sets, TrimOne trim_one) {
   const std::vector<Segment> original = sets.lines.segments;
   int trims = 0;
   for (auto _ : state) {
     sets.lines.segments = original;
     trims = 0;
-    for (Segment& segment : sets.lines.segments)
-      trims += PlainTrim(sets.surfaces.triangles, segment);
+    for (Segment& segment : sets.lines.segments) trims += trim_one(segment);
     benchmark::DoNotOptimize(sets.lines.segments.data());
   }
   state.counters["trims"] = trims;
   state.counters["pairs"] = static_cast<double>(
       sets.surfaces.triangles.size() * original.size());
+}
+
+// The plain pass over every line.
+void TrimPlain(benchmark::State& state, const Workload& workload) {
+  Sets sets = ReadSets(workload);
+  TrimEveryLine(state, sets, [&sets](Segment& segment) {
+    return PlainTrim(sets.surfaces.triangles, segment);
+  });
 }
 
 // The trimmer's pass of `width` over every line, with the triangles
@@ -84,18 +91,8 @@ void TrimSetsWithWidth(benchmark::State& state, Sets sets, int width) {
     state.SkipWithError("no pass of this width on this processor");
     return;
   }
-  const std::vector<Segment> original = sets.lines.segments;
-  int trims = 0;
-  for (auto _ : state) {
-    sets.lines.segments = original;
-    trims = 0;
-    for (Segment& segment : sets.lines.segments)
-      trims += trimmer->Trim(segment);
-    benchmark::DoNotOptimize(sets.lines.segments.data());
-  }
-  state.counters["trims"] = trims;
-  state.counters["pairs"] = static_cast<double>(
-      sets.surfaces.triangles.size() * original.size());
+  TrimEveryLine(state, sets,
+                [&trimmer](Segment& segment) { return trimmer->Trim(segment); });
 }
 
 void TrimWithWidth(benchmark::State& state, const Workload& workload,
