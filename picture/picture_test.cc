@@ -1,0 +1,10 @@
+#include "picture/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+}  // namespace
