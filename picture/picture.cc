@@ -14,11 +14,13 @@
 
 namespace {
 
-// The colours: a light grey for surfaces (dark enough where several lie
-// behind each other), a clear red for what went, black for what was
-// written, and a blue that neither red nor black hides for cut points.
+// The colours: a light grey for surfaces (darker where several lie behind
+// each other), outlined so that a surface seen edge on still shows, a
+// clear red for what went, black for what was written, and a blue that
+// neither red nor black hides for cut points.
 constexpr std::string_view kSurfaceStyle =
-    "fill=\"#7d8590\" fill-opacity=\"0.16\"";
+    "fill=\"#7d8590\" fill-opacity=\"0.16\" stroke=\"#7d8590\" "
+    "stroke-opacity=\"0.4\" stroke-width=\"0.5\" stroke-linejoin=\"round\"";
 constexpr std::string_view kReadStyle =
     "fill=\"none\" stroke=\"#e3120b\" stroke-width=\"1\"";
 // Wider than the red line, so that no red fringe shows beside a line that
@@ -106,12 +108,9 @@ void AppendTriangles(std::string& out, const Layout& layout, View view,
     const GridPoint a = Project(layout, view, t.a);
     const GridPoint b = Project(layout, view, t.b);
     const GridPoint c = Project(layout, view, t.c);
-    // A triangle seen edge on covers nothing: twice its area, the cross
-    // product of two edges, is 0. The products are below 2^63: positions
-    // lie within the views, a few hundred thousand hundredths.
-    const std::int64_t twice_area =
-        (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-    if (twice_area == 0) continue;
+    // A triangle seen edge on is drawn as its outline, a line; one seen
+    // as a point is not drawn.
+    if (a.x == b.x && a.y == b.y && a.x == c.x && a.y == c.y) continue;
     out.append("<path d=\"M");
     AppendPoint(out, a);
     out.push_back(' ');

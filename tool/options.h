@@ -10,12 +10,14 @@
 struct CommandLine {
   std::vector<const char*> paths;  // the arguments after the options
   const char* library = nullptr;   // -L, --library: the library's folder
+  const char* picture = nullptr;   // --picture: the picture's file
   bool only_crossings = false;     // --only-crossings
   bool no_limits = false;          // --no-limits
   bool help = false;               // -h, --help
   bool version = false;            // --version
   /// Empty when the command line reads, else the message that says why not:
-  /// "Unknown option: <argument>\n" or "Missing folder after --library\n".
+  /// "Unknown option: <argument>\n", "Missing folder after --library\n" or
+  /// "Missing file after --picture\n".
   std::string error;
 };
 
@@ -24,6 +26,11 @@ struct CommandLine {
 /// is just "-"), or after "--"; every argument after them is a path. The
 /// number of paths is not checked here.
 CommandLine ReadCommandLine(int argc, const char* const* argv);
+
+/// The options that change what a run writes, as a command line would give
+/// them, for the picture's caption: "--library DIR", "--only-crossings",
+/// "--no-limits", separated by spaces; empty when there are none.
+std::string OptionsInEffect(const CommandLine& line);
 
 /// The usage line and one line per option, for --help.
 extern const std::string_view kHelp;

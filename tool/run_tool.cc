@@ -19,6 +19,7 @@
 #include "platform/same_file.h"
 #include "platform/text_file.h"
 #include "tool/options.h"
+#include "tool/picture_file.h"
 #include "trim/trimmer.h"
 
 namespace {
@@ -109,6 +110,7 @@ int RunTool(int argc, char** argv) {
   const char* trimmed_path = command.paths[2];
   const char* removed_path =
       command.paths.size() == 4 ? command.paths[3] : nullptr;
+  const char* picture_path = command.picture;
   const std::size_t triangle_limit =
       command.no_limits ? LiftedLimit : TriangleLimit;
   const std::size_t line_limit = command.no_limits ? LiftedLimit : LineLimit;
@@ -145,8 +147,8 @@ int RunTool(int argc, char** argv) {
   }
 
   // Creating an output truncates it, so an output that names an input (a
-  // sub-file included), or the other output, is refused before either
-  // output is created.
+  // sub-file included), or another output, is refused before any output is
+  // created.
   auto names_input = [&](const char* output) {
     if (SameFile(output, line_path) || SameFile(output, surface_path))
       return true;
@@ -161,12 +163,20 @@ int RunTool(int argc, char** argv) {
     return fail(file_message("Can't create file\n", trimmed_path), kExitFile);
   if (removed_path != nullptr && names_input(removed_path))
     return fail(file_message("Can't create file\n", removed_path), kExitFile);
+  const bool picture_clashes =
+      picture_path != nullptr &&
+      (names_input(picture_path) || SameFile(picture_path, trimmed_path) ||
+       (removed_path != nullptr && SameFile(picture_path, removed_path)));
+  if (picture_clashes)
+    return fail(file_message("Can't create file\n", picture_path), kExitFile);
 
-  Output trimmed_file, removed_file;
+  Output trimmed_file, removed_file, picture_file;
   if (!CreateOutput(trimmed_path, trimmed_file))
     return fail(file_message("Can't create file\n", trimmed_path), kExitFile);
   if (removed_path != nullptr && !CreateOutput(removed_path, removed_file))
     return fail(file_message("Can't create file\n", removed_path), kExitFile);
+  if (picture_path != nullptr && !CreateOutput(picture_path, picture_file))
+    return fail(file_message("Can't create file\n", picture_path), kExitFile);
 
   // Storage for the limits, reserved once. Lifted, the limits are far
   // beyond what most files hold: room for what the file's size suggests,
@@ -220,6 +230,9 @@ int RunTool(int argc, char** argv) {
   const Trimmer trimmer(surfaces.triangles, command.only_crossings
                                                 ? CrossingRule::kCrossOnly
                                                 : CrossingRule::kCrossOrTouch);
+  // The picture shows the lines as read beside what is written.
+  std::vector<Segment> lines_read;
+  if (picture_path != nullptr) lines_read = lines.segments;
   // Trims are counted, not lines: with the limits lifted there can be more
   // than an int holds.
   std::int64_t trims = 0;
@@ -236,9 +249,19 @@ int RunTool(int argc, char** argv) {
     return fail(file_message("Can't write file\n", trimmed_path), kExitFile);
   console.Print(Count(line_count, " line(s) written\n"));
 
+  if (picture_path != nullptr) {
+    const std::string options = OptionsInEffect(command);
+    WriteRunPicture(*picture_file.writer, trimmer,
+                    {surfaces.triangles, lines_read, lines.segments, trims,
+                     surface_path, line_path, options});
+    if (!picture_file.writer->Flush())
+      return fail(file_message("Can't write file\n", picture_path), kExitFile);
+  }
+
   surface_file.file.reset();
   line_file.file.reset();
   trimmed_file.Close();
   removed_file.Close();
+  picture_file.Close();
   return kExitSuccess;
 }

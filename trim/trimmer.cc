@@ -135,6 +135,14 @@ int Trimmer::Trim(Segment& segment) const {
   return trims;
 }
 
+int Trimmer::FindCrossing(const Segment& segment, int start) const {
+  const int count = triangles_.size();
+  if (start >= count) return count;
+  FoundCrossing found;
+  return search_(triangles_.regions(), count, start, segment.p1, segment.p2,
+                 rule_, found);
+}
+
 int PlainTrim(std::span<const Triangle> triangles, Segment& segment,
               CrossingRule rule) {
   int trims = 0;
