@@ -43,9 +43,15 @@ Layout MakeLayout(const Bounds& bounds) {
   const double hx = HalfDifference(layout.hi.x, layout.lo.x);
   const double hy = HalfDifference(layout.hi.y, layout.lo.y);
   const double hz = HalfDifference(layout.hi.z, layout.lo.z);
-  // The largest half-extent is drawn kViewSidePixels long.
-  layout.scale =
-      kViewSidePixels / std::max({hx, hy, hz, kMinHalfExtent});
+  // The scale that makes the drawings' widths, (hx + hx + hz) times it,
+  // add up to kRowPixels, both sides divided by 4 so that the sum can't
+  // overflow (a half-extent may be the largest double); unless the tallest
+  // drawing, max(hy, hz) times it, is then taller than kRowHeightPixels.
+  const double row =
+      std::max(hx * 0.25 + hx * 0.25 + hz * 0.25, kMinHalfExtent);
+  const double tallest_extent = std::max({hy, hz, kMinHalfExtent});
+  layout.scale = std::min(kRowPixels * 0.25 / row,
+                          kRowHeightPixels / tallest_extent);
 
   // Each view's drawing size in pixels: horizontal and vertical extents.
   const double across[kViewCount] = {hx, hx, hz};

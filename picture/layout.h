@@ -2,6 +2,7 @@
 #define VANTREL_PICTURE_LAYOUT_H_
 
 #include <array>
+#include <compare>
 #include <cstdint>
 
 #include "geometry/records.h"
@@ -18,10 +19,12 @@
 enum View : int { kFront = 0, kTop = 1, kRight = 2 };
 inline constexpr int kViewCount = 3;
 
-/// The largest side of a view in pixels: the largest extent of what is
-/// drawn, along any axis, is drawn this long. Three such views with their
-/// margins fit a screen 1600 pixels wide.
-inline constexpr double kViewSidePixels = 480.0;
+/// The room for the three drawings in pixels: their widths add up to at
+/// most kRowPixels, and none is taller than kRowHeightPixels. With their
+/// frames, margins and the caption under them they fit a screen of 1600
+/// by 900 pixels.
+inline constexpr double kRowPixels = 1440.0;
+inline constexpr double kRowHeightPixels = 600.0;
 
 /// The box of everything drawn.
 struct Bounds {
@@ -32,10 +35,12 @@ struct Bounds {
   void Add(const Point3& p);
 };
 
-/// A point of a picture, in hundredths of a pixel.
+/// A point of a picture, in hundredths of a pixel. Ordered by x, then y.
 struct GridPoint {
   std::int64_t x = 0;
   std::int64_t y = 0;
+
+  friend auto operator<=>(const GridPoint&, const GridPoint&) = default;
 };
 
 /// Where one view is drawn: its frame, and inside it the drawing of the

@@ -16,9 +16,11 @@ Bounds BoundsOf(const std::vector<Point3>& points) {
   return bounds;
 }
 
-// The box from (0, 0, 0) to (10, 20, 40): half-extents 5, 10 and 20, so
-// 20 half units are 480 pixels: 24 pixels per half unit, 12 per unit.
-const Bounds kBox = BoundsOf({{10, 0, 40}, {0, 20, 0}, {5, 5, 5}});
+// The box from (0, 0, 0) to (30, 10, 20): half-extents 15, 5 and 10. The
+// drawings' widths, 15 + 15 + 10 half units, fill the 1440 pixels of the
+// row at 36 pixels per half unit, 18 per unit; the tallest drawing, 10
+// half units, is then 360 pixels, within the 600 allowed.
+const Bounds kBox = BoundsOf({{30, 0, 20}, {0, 10, 0}, {5, 5, 5}});
 
 struct ProjectCase {
   const char* name;
@@ -29,19 +31,19 @@ struct ProjectCase {
 const ProjectCase kProjectCases[] = {
     // The low corner: front and right at the top left (-y is up, so the
     // lowest y is at the top); in the top view the lowest z is the front,
-    // at the bottom (40 units, 480 pixels).
-    {"low_corner", {0, 0, 0}, {0, 0}, {0, 48000}, {0, 0}},
+    // at the bottom (20 units, 360 pixels).
+    {"low_corner", {0, 0, 0}, {0, 0}, {0, 36000}, {0, 0}},
     // +x goes right in the front and top views; the right view sees x
     // end on.
-    {"x", {10, 0, 0}, {12000, 0}, {12000, 48000}, {0, 0}},
+    {"x", {30, 0, 0}, {54000, 0}, {54000, 36000}, {0, 0}},
     // +y goes down in the front and right views; the top view sees y end
     // on.
-    {"y", {0, 20, 0}, {0, 24000}, {0, 48000}, {0, 24000}},
+    {"y", {0, 10, 0}, {0, 18000}, {0, 36000}, {0, 18000}},
     // +z goes up in the top view (to the back) and right in the right
     // view; the front view sees z end on.
-    {"z", {0, 0, 40}, {0, 0}, {0, 0}, {48000, 0}},
-    // Fractions of a unit: 0.25 is 3 pixels, 0.5 is 6.
-    {"fractions", {0.25, 0.5, 1}, {300, 600}, {300, 46800}, {1200, 600}},
+    {"z", {0, 0, 20}, {0, 0}, {0, 0}, {36000, 0}},
+    // Fractions of a unit: 0.25 is 4.5 pixels, 0.5 is 9.
+    {"fractions", {0.25, 0.5, 1}, {450, 900}, {450, 34200}, {1800, 900}},
 };
 
 class ProjectTest : public testing::TestWithParam<ProjectCase> {};
@@ -64,37 +66,47 @@ VANTREL_CASE_TABLE(ProjectTest, ProjectCase, kProjectCases);
 // Frames: 20 pixels of margin, 22 for the title, 8 of padding inside.
 TEST(MakeLayoutTest, PlacesTheViewsInARowAtOneScale) {
   const Layout layout = MakeLayout(kBox);
-  EXPECT_EQ(layout.scale, 24.0);
-  // Front: a drawing 120 x 240 pixels.
+  EXPECT_EQ(layout.scale, 36.0);
+  // Front: a drawing 540 x 180 pixels.
   const ViewPlace& front = layout.views[kFront];
   EXPECT_EQ(front.frame.x, 2000);
   EXPECT_EQ(front.frame.y, 4200);
-  EXPECT_EQ(front.frame_width, 13600);   // 120 + 2 * 8
-  EXPECT_EQ(front.frame_height, 25600);  // 240 + 2 * 8
+  EXPECT_EQ(front.frame_width, 55600);   // 540 + 2 * 8
+  EXPECT_EQ(front.frame_height, 19600);  // 180 + 2 * 8
   EXPECT_EQ(front.origin.x, 2800);
   EXPECT_EQ(front.origin.y, 5000);
-  // Top: 120 x 480 pixels.
+  // Top: 540 x 360 pixels.
   const ViewPlace& top = layout.views[kTop];
-  EXPECT_EQ(top.frame.x, 17600);  // 20 + 136 + 20
-  EXPECT_EQ(top.frame_width, 13600);
-  EXPECT_EQ(top.frame_height, 49600);
-  EXPECT_EQ(top.origin.x, 18400);
+  EXPECT_EQ(top.frame.x, 59600);  // 20 + 556 + 20
+  EXPECT_EQ(top.frame_width, 55600);
+  EXPECT_EQ(top.frame_height, 37600);
+  EXPECT_EQ(top.origin.x, 60400);
   EXPECT_EQ(top.origin.y, 5000);
-  // Right: 480 x 240 pixels.
+  // Right: 360 x 180 pixels.
   const ViewPlace& right = layout.views[kRight];
-  EXPECT_EQ(right.frame.x, 33200);  // 176 + 136 + 20
-  EXPECT_EQ(right.frame_width, 49600);
-  EXPECT_EQ(right.frame_height, 25600);
-  EXPECT_EQ(right.origin.x, 34000);
-  EXPECT_EQ(layout.width, 84800);   // 332 + 496 + 20
-  EXPECT_EQ(layout.height, 53800);  // 20 + 22 + 496
+  EXPECT_EQ(right.frame.x, 117200);  // 596 + 556 + 20
+  EXPECT_EQ(right.frame_width, 37600);
+  EXPECT_EQ(right.frame_height, 19600);
+  EXPECT_EQ(right.origin.x, 118000);
+  EXPECT_EQ(layout.width, 156800);  // 1172 + 376 + 20
+  EXPECT_EQ(layout.height, 41800);  // 20 + 22 + 376
+}
+
+// A tall box, 10 by 40 by 10: the row would be 96 pixels per half unit,
+// which makes the front view 1920 pixels tall; the height decides, 600
+// pixels for 20 half units.
+TEST(MakeLayoutTest, KeepsTheTallestViewWithinItsHeight) {
+  const Layout layout = MakeLayout(BoundsOf({{0, 0, 0}, {10, 40, 10}}));
+  EXPECT_EQ(layout.scale, 30.0);
+  EXPECT_EQ(layout.views[kFront].frame_height, 61600);  // 600 + 2 * 8
+  EXPECT_EQ(Project(layout, kRight, {0, 40, 10}).x, 15000);
 }
 
 // A model flat in z: the right view is a line, drawn in the middle of a
 // frame as wide as a title needs (60 pixels and the padding).
 TEST(MakeLayoutTest, GivesAFlatViewAFrameOfItsOwn) {
   const Layout layout = MakeLayout(BoundsOf({{0, 0, 7}, {10, 20, 7}}));
-  EXPECT_EQ(layout.scale, 48.0);  // 10 half units are 480 pixels
+  EXPECT_EQ(layout.scale, 60.0);  // 10 half units are 600 pixels tall
   const ViewPlace& right = layout.views[kRight];
   EXPECT_EQ(right.frame_width, 7600);
   EXPECT_EQ(right.origin.x - right.frame.x, 3800);

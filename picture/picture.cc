@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <iterator>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -14,22 +14,23 @@
 
 namespace {
 
-// The colours: a light grey for surfaces (darker where several lie behind
-// each other), outlined so that a surface seen edge on still shows, a
-// clear red for what went, black for what was written, and a blue that
-// neither red nor black hides for cut points.
+// The colours: a light grey for surfaces, outlined so that a surface seen
+// edge on still shows, a clear red for what went, black for what was
+// written, and a translucent blue dot around a cut point, under the lines.
 constexpr std::string_view kSurfaceStyle =
-    "fill=\"#7d8590\" fill-opacity=\"0.16\" stroke=\"#7d8590\" "
-    "stroke-opacity=\"0.4\" stroke-width=\"0.5\" stroke-linejoin=\"round\"";
+    "fill=\"#7d8590\" fill-opacity=\"0.2\" stroke=\"#7d8590\" "
+    "stroke-opacity=\"0.35\" stroke-width=\"0.5\" "
+    "stroke-linejoin=\"round\"";
 constexpr std::string_view kReadStyle =
     "fill=\"none\" stroke=\"#e3120b\" stroke-width=\"1\"";
 // Wider than the red line, so that no red fringe shows beside a line that
 // was written as read.
 constexpr std::string_view kWrittenStyle =
     "fill=\"none\" stroke=\"#000\" stroke-width=\"1.5\"";
+// A path of zero-length lines with round ends draws a dot at each.
 constexpr std::string_view kCutStyle =
-    "fill=\"none\" stroke=\"#0a5cd6\" stroke-width=\"1.25\"";
-constexpr std::string_view kCutRadius = "3.5";
+    "fill=\"none\" stroke=\"#0a5cd6\" stroke-opacity=\"0.6\" "
+    "stroke-width=\"6\" stroke-linecap=\"round\"";
 
 // The caption's text: 13-pixel type, a line every 18 pixels; a character
 // of it is taken as 7.5 pixels wide at most, to make the picture wide
@@ -41,37 +42,60 @@ constexpr double kMarginPixels = 20.0;
 constexpr std::string_view kViewTitles[kViewCount] = {"Front", "Top",
                                                       "Right"};
 
-// A line of a view, its ends in order so that the same line drawn either
+// A line of a view, its ends in order, so that the same line drawn either
 // way round is one.
 struct GridSegment {
-  std::int64_t x1, y1, x2, y2;
+  GridPoint a, b;
 
-  friend bool operator<(const GridSegment& a, const GridSegment& b) {
-    return std::tie(a.x1, a.y1, a.x2, a.y2) < std::tie(b.x1, b.y1, b.x2, b.y2);
-  }
-  friend bool operator==(const GridSegment&, const GridSegment&) = default;
+  friend auto operator<=>(const GridSegment&, const GridSegment&) = default;
 };
 
-void AppendNumber(std::string& out, std::int64_t hundredths) {
-  AppendHundredths(out, hundredths);
+// A triangle of a view, its corners in order, so that the same triangle
+// however its corners are listed is one.
+struct GridTriangle {
+  GridPoint a, b, c;
+
+  friend auto operator<=>(const GridTriangle&, const GridTriangle&) = default;
+};
+
+template <class T>
+void SortUnique(std::vector<T>& items) {
+  std::sort(items.begin(), items.end());
+  items.erase(std::unique(items.begin(), items.end()), items.end());
 }
 
-void AppendPoint(std::string& out, GridPoint p) {
-  AppendNumber(out, p.x);
-  out.push_back(' ');
-  AppendNumber(out, p.y);
+// Path data: a command letter and its numbers (in hundredths), separated
+// by a space, or by nothing where a minus sign does it. The path's
+// commands after the first point are relative ("l"), so that the numbers
+// are the short steps along a small part's lines, not long positions.
+void AppendCommand(std::string& d, char command,
+                   std::initializer_list<std::int64_t> numbers) {
+  d.push_back(command);
+  bool first = true;
+  for (const std::int64_t n : numbers) {
+    if (!first && n >= 0) d.push_back(' ');
+    AppendHundredths(d, n);
+    first = false;
+  }
 }
 
 // Appends ` name="value"` with the value in pixels.
 void AppendAttribute(std::string& out, std::string_view name,
                      std::int64_t hundredths) {
   out.append(" ").append(name).append("=\"");
-  AppendNumber(out, hundredths);
+  AppendHundredths(out, hundredths);
   out.push_back('"');
 }
 
-// The view's lines, each once, sorted; lines that project to a point are
-// not drawn.
+void AppendPath(std::string& out, std::string_view style,
+                const std::string& d) {
+  if (d.empty()) return;
+  out.append("<path ").append(style).append(" d=\"").append(d).append(
+      "\"/>\n");
+}
+
+// The view's lines, each once, sorted; lines seen end on, which project to
+// a point, are left out.
 std::vector<GridSegment> ProjectSegments(const Layout& layout, View view,
                                          std::span<const Segment> segments) {
   std::vector<GridSegment> out;
@@ -79,68 +103,77 @@ std::vector<GridSegment> ProjectSegments(const Layout& layout, View view,
   for (const Segment& s : segments) {
     GridPoint a = Project(layout, view, s.p1);
     GridPoint b = Project(layout, view, s.p2);
-    if (std::tie(b.x, b.y) < std::tie(a.x, a.y)) std::swap(a, b);
-    if (a.x == b.x && a.y == b.y) continue;
-    out.push_back({a.x, a.y, b.x, b.y});
+    if (a == b) continue;
+    if (b < a) std::swap(a, b);
+    out.push_back({a, b});
   }
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
+  SortUnique(out);
   return out;
 }
 
-void AppendSegmentsPath(std::string& out, const std::vector<GridSegment>& lines,
-                        std::string_view style) {
-  if (lines.empty()) return;
-  out.append("<path ").append(style).append(" d=\"");
+std::string SegmentsPath(const std::vector<GridSegment>& lines) {
+  std::string d;
   for (const GridSegment& s : lines) {
-    out.push_back('M');
-    AppendPoint(out, {s.x1, s.y1});
-    out.push_back(' ');
-    AppendPoint(out, {s.x2, s.y2});
+    AppendCommand(d, 'M', {s.a.x, s.a.y});
+    AppendCommand(d, 'l', {s.b.x - s.a.x, s.b.y - s.a.y});
   }
-  out.append("\"/>\n");
+  return d;
 }
 
-void AppendTriangles(std::string& out, const Layout& layout, View view,
-                     std::span<const Triangle> triangles) {
-  out.append("<g ").append(kSurfaceStyle).append(">\n");
+std::string SegmentsPath(const std::vector<GridSegment>& lines);
+
+// The view's triangles, each once, as one path. All are wound the same
+// way, so that under the nonzero rule the path fills their union once:
+// the grey is the same wherever there is surface, however many lie behind
+// each other. A triangle seen edge on is a line, drawn by the outline; the
+// two of a quadrilateral seen edge on are one line.
+std::string TrianglesPath(const Layout& layout, View view,
+                          std::span<const Triangle> triangles) {
+  std::vector<GridTriangle> faces;
+  std::vector<GridSegment> edges_on;
+  faces.reserve(triangles.size());
   for (const Triangle& t : triangles) {
-    const GridPoint a = Project(layout, view, t.a);
-    const GridPoint b = Project(layout, view, t.b);
-    const GridPoint c = Project(layout, view, t.c);
-    // A triangle seen edge on is drawn as its outline, a line; one seen
-    // as a point is not drawn.
-    if (a.x == b.x && a.y == b.y && a.x == c.x && a.y == c.y) continue;
-    out.append("<path d=\"M");
-    AppendPoint(out, a);
-    out.push_back(' ');
-    AppendPoint(out, b);
-    out.push_back(' ');
-    AppendPoint(out, c);
-    out.append("z\"/>\n");
+    GridPoint p[3] = {Project(layout, view, t.a), Project(layout, view, t.b),
+                      Project(layout, view, t.c)};
+    std::sort(p, p + 3);
+    if (p[0] == p[2]) continue;  // seen as a point
+    // The sign of the cross product of two edges gives the winding, and 0
+    // a triangle seen edge on, whose sorted corners' first and last are
+    // its ends. The products stay far below 2^63: positions lie within
+    // the views, a few hundred thousand hundredths.
+    const std::int64_t cross = (p[1].x - p[0].x) * (p[2].y - p[0].y) -
+                               (p[1].y - p[0].y) * (p[2].x - p[0].x);
+    if (cross == 0) {
+      edges_on.push_back({p[0], p[2]});
+      continue;
+    }
+    if (cross < 0) std::swap(p[1], p[2]);
+    faces.push_back({p[0], p[1], p[2]});
   }
-  out.append("</g>\n");
+  SortUnique(faces);
+  SortUnique(edges_on);
+  std::string d;
+  for (const GridTriangle& t : faces) {
+    AppendCommand(d, 'M', {t.a.x, t.a.y});
+    AppendCommand(d, 'l', {t.b.x - t.a.x, t.b.y - t.a.y, t.c.x - t.b.x,
+                           t.c.y - t.b.y});
+    d.push_back('z');
+  }
+  return d.append(SegmentsPath(edges_on));
 }
 
-void AppendCuts(std::string& out, const Layout& layout, View view,
-                std::span<const Point3> cuts) {
-  std::vector<std::pair<std::int64_t, std::int64_t>> points;
+std::string CutsPath(const Layout& layout, View view,
+                     std::span<const Point3> cuts) {
+  std::vector<GridPoint> points;
   points.reserve(cuts.size());
-  for (const Point3& p : cuts) {
-    const GridPoint g = Project(layout, view, p);
-    points.emplace_back(g.x, g.y);
+  for (const Point3& p : cuts) points.push_back(Project(layout, view, p));
+  SortUnique(points);
+  std::string d;
+  for (const GridPoint& p : points) {
+    AppendCommand(d, 'M', {p.x, p.y});
+    d.append("h0");
   }
-  std::sort(points.begin(), points.end());
-  points.erase(std::unique(points.begin(), points.end()), points.end());
-  if (points.empty()) return;
-  out.append("<g ").append(kCutStyle).append(">\n");
-  for (const auto& [x, y] : points) {
-    out.append("<circle");
-    AppendAttribute(out, "cx", x);
-    AppendAttribute(out, "cy", y);
-    out.append(" r=\"").append(kCutRadius).append("\"/>\n");
-  }
-  out.append("</g>\n");
+  return d;
 }
 
 void AppendView(std::string& out, const Layout& layout, View view,
@@ -159,21 +192,26 @@ void AppendView(std::string& out, const Layout& layout, View view,
   out.append(" fill=\"none\" stroke=\"#c8ccd2\"/>\n");
 
   out.append("<g transform=\"translate(");
-  AppendPoint(out, place.origin);
+  AppendHundredths(out, place.origin.x);
+  out.push_back(' ');
+  AppendHundredths(out, place.origin.y);
   out.append(")\">\n");
-  AppendTriangles(out, layout, view, input.triangles);
+  AppendPath(out, kSurfaceStyle,
+             TrianglesPath(layout, view, input.triangles));
   const std::vector<GridSegment> written =
       ProjectSegments(layout, view, input.written);
-  std::vector<GridSegment> read = ProjectSegments(layout, view, input.lines);
+  const std::vector<GridSegment> read =
+      ProjectSegments(layout, view, input.lines);
   // Red where a black line lies exactly over it would not show.
   std::vector<GridSegment> trimmed;
   std::set_difference(read.begin(), read.end(), written.begin(), written.end(),
                       std::back_inserter(trimmed));
-  read.clear();
-  read.shrink_to_fit();
-  AppendSegmentsPath(out, trimmed, kReadStyle);
-  AppendSegmentsPath(out, written, kWrittenStyle);
-  AppendCuts(out, layout, view, input.cuts);
+  // The cut points' dots lie under the lines, so that where lines are
+  // dense the lines still show and where they are sparse a dot stands
+  // around each cut.
+  AppendPath(out, kCutStyle, CutsPath(layout, view, input.cuts));
+  AppendPath(out, kReadStyle, SegmentsPath(trimmed));
+  AppendPath(out, kWrittenStyle, SegmentsPath(written));
   out.append("</g>\n");
 }
 
@@ -208,6 +246,12 @@ std::vector<std::string> CaptionLines(const PictureInput& input) {
 void AppendKey(std::string& out, std::int64_t baseline) {
   std::int64_t x = ToHundredths(kMarginPixels);
   const std::int64_t middle = baseline - 450;  // half a capital's height
+  auto sample = [&](std::string_view style, std::string_view d_after_start) {
+    std::string d;
+    AppendCommand(d, 'M', {x, middle});
+    d.append(d_after_start);
+    AppendPath(out, style, d);
+  };
   auto label = [&](std::string_view text, std::int64_t width) {
     out.append("<text");
     AppendAttribute(out, "x", x + 2200);
@@ -215,28 +259,15 @@ void AppendKey(std::string& out, std::int64_t baseline) {
     out.append(">").append(text).append("</text>\n");
     x += 2200 + width;
   };
-  auto sample_line = [&](std::string_view style) {
-    out.append("<path ").append(style).append(" d=\"M");
-    AppendPoint(out, {x, middle});
-    out.append(" ");
-    AppendPoint(out, {x + 1600, middle});
-    out.append("\"/>\n");
-  };
-  out.append("<rect");
-  AppendAttribute(out, "x", x);
-  AppendAttribute(out, "y", middle - 600);
-  out.append(" width=\"16\" height=\"12\" ").append(kSurfaceStyle);
-  out.append("/>\n");
+  sample(kSurfaceStyle, "v-6h16v12h-16z");
   label("surface", 8000);
-  sample_line(kReadStyle);
+  sample(kReadStyle, "h16");
   label("trimmed away", 11000);
-  sample_line(kWrittenStyle);
+  sample(kWrittenStyle, "h16");
   label("written", 7500);
-  out.append("<circle");
-  AppendAttribute(out, "cx", x + 800);
-  AppendAttribute(out, "cy", middle);
-  out.append(" r=\"").append(kCutRadius).append("\" ").append(kCutStyle);
-  out.append("/>\n");
+  x += 800;
+  sample(kCutStyle, "h0");
+  x -= 800;
   label("cut point", 0);
 }
 
@@ -284,7 +315,9 @@ void WritePicture(const PictureInput& input, std::string& out) {
   AppendAttribute(out, "width", width);
   AppendAttribute(out, "height", height);
   out.append(" viewBox=\"0 0 ");
-  AppendPoint(out, {width, height});
+  AppendHundredths(out, width);
+  out.push_back(' ');
+  AppendHundredths(out, height);
   out.append("\" font-family=\"sans-serif\" font-size=\"13\">\n");
   out.append("<title>vantrel: ");
   AppendXmlText(out, input.line_path);

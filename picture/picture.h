@@ -39,19 +39,20 @@ struct PictureInput {
 /// Appends to `out` an SVG document (UTF-8, '\n' line ends) that draws the
 /// run in three orthographic views side by side (picture/layout.h), all at
 /// one scale, with a caption under them:
-///  - the triangles filled in a light translucent grey, so that where
-///    surfaces lie behind each other the grey is darker;
+///  - the triangles filled in a light translucent grey and outlined, so
+///    that a surface seen edge on shows as a line;
 ///  - every line as read in thin red, and every line written in black over
 ///    it, a little wider, so that the red left over is what was trimmed
 ///    away;
-///  - a blue ring at every cut point;
+///  - a translucent blue dot under the lines at every cut point;
 ///  - the caption: the input files, the counts (triangles, lines, trims,
 ///    lines written), the options and a key to the colours.
-/// Positions have at most two decimals. In each view, a line drawn more
-/// than once (seen end on, lines project onto each other) is drawn once,
-/// and a red line that a black one covers exactly is not drawn: that keeps
-/// the file of a large part small. The same input gives the same bytes on
-/// every platform.
+/// Positions have at most two decimals. In each view, whatever falls on
+/// the same place as something drawn already is drawn once (lines seen end
+/// on, surfaces and lines that project onto each other), and a red line
+/// that a black one covers exactly is not drawn: that keeps the file of a
+/// large part small. The same input gives the same bytes on every
+/// platform.
 void WritePicture(const PictureInput& input, std::string& out);
 
 #endif  // VANTREL_PICTURE_PICTURE_H_
