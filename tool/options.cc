@@ -11,6 +11,8 @@ const std::string_view kHelp =
     "not where it touches one\n"
     "  --no-limits            allow up to 10,000,000 triangles and lines "
     "instead of 1000\n"
+    "  --compact              write numbers without trailing zeros: 10 -4.5 0, "
+    "not 10.000000 -4.500000 0.000000\n"
     "  --                     end of the options\n";
 
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
@@ -32,6 +34,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       line.only_crossings = true;
     } else if (arg == "--no-limits") {
       line.no_limits = true;
+    } else if (arg == "--compact") {
+      line.compact = true;
     } else if (arg == "-L" || arg == "--library") {
       // The next argument is the folder, whatever it looks like.
       if (i + 1 == argc) {

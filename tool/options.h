@@ -12,6 +12,7 @@ struct CommandLine {
   const char* library = nullptr;   // -L, --library: the library's folder
   bool only_crossings = false;     // --only-crossings
   bool no_limits = false;          // --no-limits
+  bool compact = false;            // --compact
   bool help = false;               // -h, --help
   bool version = false;            // --version
   /// Empty when the command line reads, else the message that says why not:
