@@ -17,6 +17,14 @@
 // set to 0, then to six decimals by the seventh alone; 5 to 9 round up,
 // carrying as far as needed. A value below zero keeps its sign, even when it
 // prints as zero; a zero of either sign prints none.
+//
+// The compact text (FormatCompact) is then checked against the six-decimal
+// text: it is a start of it ("0" where that is "-0.000000"), ends in no zero
+// after a point and in no point, is never "-0", and read back by strtod, an
+// independent parse, it is the same number as the six-decimal text read
+// back. Together these say that only the zeros at the end of the decimals
+// went, and the point with them when nothing followed it. Text without
+// digits (inf, nan) stays as it is.
 
 #include <algorithm>
 #include <charconv>
@@ -32,6 +40,7 @@
 #include <system_error>
 
 #include "ldraw/format.h"
+#include "ldraw/format_compact.h"
 
 namespace {
 
@@ -100,6 +109,35 @@ std::string Expected(double value) {
   return text;
 }
 
+void CheckCompact(double value, const std::string& six) {
+  const std::unique_ptr<char[]> out(new char[kFixed6BufferSize]);
+  const std::size_t length = FormatCompact(value, out.get());
+  if (length > six.size()) Fail("compact text longer than " + six);
+  const std::string got(out.get(), length);
+  auto fail = [&](const char* what) {
+    Fail(std::string("compact text ") + got + " of " + six + ": " + what);
+  };
+  if (six.find('.') == std::string::npos) {
+    if (got != six) fail("changed text without a point");
+    return;
+  }
+  if (got.empty()) fail("empty");
+  if (six.compare(0, length, got) != 0 && !(six == "-0.000000" && got == "0"))
+    fail("not a start of the six-decimal text");
+  if (got == "-0") fail("zero with a sign");
+  if (got.back() == '.') fail("ends in a point");
+  if (got.find('.') != std::string::npos && got.back() == '0')
+    fail("ends in a decimal zero");
+  // Read back whole; zeros of either sign compare equal, as they should.
+  auto read = [&](const std::string& text) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) fail("not read as a whole number");
+    return v;
+  };
+  if (read(got) != read(six)) fail("reads as another number");
+}
+
 double Decode(const std::uint8_t* data, std::size_t size) {
   std::uint8_t bytes[10] = {};
   std::memcpy(bytes, data, size < sizeof bytes ? size : sizeof bytes);
@@ -147,5 +185,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     Fail(std::string("value ") + hex + ": got " + got + ", expected " +
          expected);
   }
+  CheckCompact(value, got);
   return 0;
 }

@@ -3,13 +3,18 @@
 #include <string>
 
 #include "ldraw/format.h"
+#include "ldraw/format_compact.h"
 
 namespace {
 
-void AppendCoordinate(std::string& record, double value) {
+// Every number of a record goes through here. The compact text is never
+// longer than the six-decimal one.
+void AppendCoordinate(std::string& record, double value, NumberStyle numbers) {
   char text[kFixed6BufferSize];
   record.push_back(' ');
-  record.append(text, FormatFixed6(value, text));
+  record.append(text, numbers == NumberStyle::kCompact
+                          ? FormatCompact(value, text)
+                          : FormatFixed6(value, text));
 }
 
 }  // namespace
@@ -17,7 +22,8 @@ void AppendCoordinate(std::string& record, double value) {
 void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
                           std::string_view surface_path,
                           std::string_view line_path,
-                          std::string_view trimmed_path) {
+                          std::string_view trimmed_path,
+                          NumberStyle numbers) {
   std::string header;
   header.append("0 Lines ").append(line_path);
   header.append(" trimmed by ").append(surface_path).append("\n");
@@ -29,7 +35,7 @@ void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
   for (const Segment& s : lines.segments) {
     record.assign("2 24");
     for (const double v : {s.p1.x, s.p1.y, s.p1.z, s.p2.x, s.p2.y, s.p2.z})
-      AppendCoordinate(record, v);
+      AppendCoordinate(record, v, numbers);
     record.push_back('\n');
     out.Write(record);
   }

@@ -19,6 +19,7 @@ struct WriterCase {
   const char* trimmed_path;
   LineEnds line_ends;
   std::string expected;
+  NumberStyle numbers = NumberStyle::kSixDecimals;
 };
 
 const WriterCase kWriterCases[] = {
@@ -76,6 +77,25 @@ const WriterCase kWriterCases[] = {
      "0\r\n"
      "2 24 0.000000 0.000000 0.000000 0.000000 5.000000 0.000000\r\n"
      "0\r\n"},
+    // Compact numbers in every coordinate of every record, the header as
+    // always. The six-decimal texts are those of segments_in_order.
+    {"compact_numbers",
+     {{{10, -4.5, 0}, {0, 5, 0}},
+      {{1, 1.5, -2.25}, {0.0078125, -1e-7, -0.0}},
+      {{-3, 4, 123.456}, {-3, 4, 123.456}}},
+     "s.ldr",
+     "l.ldr",
+     "t.ldr",
+     LineEnds::kLf,
+     "0 Lines l.ldr trimmed by s.ldr\n"
+     "0 Name: t.ldr\n"
+     "0 Author: Kolvane\n"
+     "0\n"
+     "2 24 10 -4.5 0 0 5 0\n"
+     "2 24 1 1.5 -2.25 0.007813 0 0\n"
+     "2 24 -3 4 123.456 -3 4 123.456\n"
+     "0\n",
+     NumberStyle::kCompact},
 };
 
 class WriteTrimmedLineFileTest : public testing::TestWithParam<WriterCase> {};
@@ -88,7 +108,7 @@ TEST_P(WriteTrimmedLineFileTest, WritesHeaderSegmentsAndEndLine) {
   {
     TextWriter out(&text, c.line_ends);
     WriteTrimmedLineFile(out, lines, c.surface_path, c.line_path,
-                         c.trimmed_path);
+                         c.trimmed_path, c.numbers);
     EXPECT_TRUE(out.Flush());
   }
   EXPECT_EQ(text, c.expected);

@@ -11,6 +11,8 @@ const std::string_view kHelp =
     "not where it touches one\n"
     "  --no-limits            allow up to 10,000,000 triangles and lines "
     "instead of 1000\n"
+    "  --compact              write numbers without trailing zeros: 10 -4.5 0, "
+    "not 10.000000 -4.500000 0.000000\n"
     "  --picture FILE.svg     also draw the run: surfaces, lines as read and "
     "as written, cut points\n"
     "  --                     end of the options\n";
@@ -35,6 +37,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       line.only_crossings = true;
     } else if (arg == "--no-limits") {
       line.no_limits = true;
+    } else if (arg == "--compact") {
+      line.compact = true;
     } else if (arg == "-L" || arg == "--library") {
       // The next argument is the folder, whatever it looks like.
       if (i + 1 == argc) {
@@ -79,5 +83,6 @@ std::string OptionsInEffect(const CommandLine& line) {
   if (line.library != nullptr) add(std::string("--library ") + line.library);
   if (line.only_crossings) add("--only-crossings");
   if (line.no_limits) add("--no-limits");
+  if (line.compact) add("--compact");
   return options;
 }

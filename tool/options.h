@@ -13,6 +13,7 @@ struct CommandLine {
   const char* picture = nullptr;   // --picture: the picture's file
   bool only_crossings = false;     // --only-crossings
   bool no_limits = false;          // --no-limits
+  bool compact = false;            // --compact
   bool help = false;               // -h, --help
   bool version = false;            // --version
   /// Empty when the command line reads, else the message that says why not:
@@ -29,7 +30,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv);
 
 /// The options that change what a run writes, as a command line would give
 /// them, for the picture's caption: "--library DIR", "--only-crossings",
-/// "--no-limits", separated by spaces; empty when there are none.
+/// "--no-limits", "--compact", separated by spaces; empty when there are
+/// none.
 std::string OptionsInEffect(const CommandLine& line);
 
 /// The usage line and one line per option, for --help.

@@ -20,6 +20,7 @@ struct CommandLineCase {
   bool help = false;
   bool version = false;
   std::string error = {};
+  bool compact = false;
 };
 
 const CommandLineCase kCommandLineCases[] = {
@@ -50,6 +51,14 @@ const CommandLineCase kCommandLineCases[] = {
      {"--only-crossings", "--no-limits", "-L", "d", "s", "l", "t", "r"},
      {"s", "l", "t", "r"},
      "d", true, true},
+    {"compact", {"--compact", "s", "l", "t"}, {"s", "l", "t"}, nullptr, false,
+     false, false, false, "", true},
+    {"compact_among_others",
+     {"--no-limits", "--compact", "-L", "d", "--only-crossings", "s", "l",
+      "t"},
+     {"s", "l", "t"}, "d", true, true, false, false, "", true},
+    {"compact_after_paths_is_a_path", {"s", "l", "t", "--compact"},
+     {"s", "l", "t", "--compact"}},
     {"help_short", {"-h"}, {}, nullptr, false, false, true},
     {"help_long_with_paths", {"--help", "s", "l"}, {"s", "l"}, nullptr, false,
      false, true},
@@ -60,6 +69,8 @@ const CommandLineCase kCommandLineCases[] = {
      false, false, false, "Unknown option: --no-limit\n"},
     {"option_with_value_not_taken", {"--help=1"}, {}, nullptr, false, false,
      false, false, "Unknown option: --help=1\n"},
+    {"compact_with_value", {"--compact=1", "s", "l", "t"}, {}, nullptr, false,
+     false, false, false, "Unknown option: --compact=1\n"},
     {"short_library_glued", {"-Llib", "s"}, {}, nullptr, false, false, false,
      false, "Unknown option: -Llib\n"},
     // The first error ends the reading, even before a --help.
@@ -93,6 +104,7 @@ TEST_P(CommandLineTest, ReadsOptionsAndPaths) {
   }
   EXPECT_EQ(got.only_crossings, c.only_crossings);
   EXPECT_EQ(got.no_limits, c.no_limits);
+  EXPECT_EQ(got.compact, c.compact);
   EXPECT_EQ(got.help, c.help);
   EXPECT_EQ(got.version, c.version);
 }
@@ -164,8 +176,9 @@ const OptionsInEffectCase kOptionsInEffectCases[] = {
     {"picture_alone", {"--picture", "p.svg", "s"}, ""},
     {"one", {"--no-limits", "s"}, "--no-limits"},
     {"all_in_a_fixed_order",
-     {"--no-limits", "--only-crossings", "--library=C:\\LDraw dir", "s"},
-     "--library C:\\LDraw dir --only-crossings --no-limits"},
+     {"--compact", "--no-limits", "--only-crossings",
+      "--library=C:\\LDraw dir", "s"},
+     "--library C:\\LDraw dir --only-crossings --no-limits --compact"},
 };
 
 class OptionsInEffectTest

@@ -243,8 +243,9 @@ int RunTool(int argc, char** argv) {
   console.Print("\n" + Count(trims, " trim(s) performed\n"));
   console.Print("Writing output file\n");
 
-  WriteTrimmedLineFile(*trimmed_file.writer, lines, surface_path, line_path,
-                       trimmed_path);
+  WriteTrimmedLineFile(
+      *trimmed_file.writer, lines, surface_path, line_path, trimmed_path,
+      command.compact ? NumberStyle::kCompact : NumberStyle::kSixDecimals);
   if (!trimmed_file.writer->Flush())
     return fail(file_message("Can't write file\n", trimmed_path), kExitFile);
   console.Print(Count(line_count, " line(s) written\n"));
