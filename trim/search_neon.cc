@@ -42,11 +42,16 @@ struct NeonOps {
   static Mask Or(Mask a, Mask b) { return vorrq_u64(a, b); }
 
   static unsigned Bits(Mask m) {
-    // A lane where true has every bit set: bit 0 of lane 0, bit 1 of lane 1.
-    return static_cast<unsigned>((vgetq_lane_u64(m, 0) & 1) |
-                                 (vgetq_lane_u64(m, 1) & 2));
+    // A lane where true has every bit set: keep bit 0 of lane 0 and bit 1
+    // of lane 1, and add the lanes.
+    const uint64x2_t lane_bits = vcombine_u64(vcreate_u64(1), vcreate_u64(2));
+    return static_cast<unsigned>(vaddvq_u64(vandq_u64(m, lane_bits)));
   }
-  static bool Any(Mask m) { return Bits(m) != 0; }
+  // The largest of the mask's four 32-bit halves: nonzero where a lane is
+  // true.
+  static bool Any(Mask m) {
+    return vmaxvq_u32(vreinterpretq_u32_u64(m)) != 0;
+  }
   static Mask Between(int first, int end) {
     const bool lane0 = first <= 0 && end > 0, lane1 = first <= 1 && end > 1;
     return vcombine_u64(vcreate_u64(lane0 ? ~0ull : 0),
