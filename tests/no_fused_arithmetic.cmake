@@ -2,9 +2,26 @@
 # multiply-subtract instruction: the build keeps contraction off
 # (-ffp-contract=off), and where the processor has these instructions (64-bit
 # ARM) a file compiled without that flag would use them and round
-# differently.
-#   cmake -DOBJDUMP=<objdump> -DOBJECTS=<object|object|...> -P no_fused_arithmetic.cmake
+# differently. REQUIRED names source files whose objects must be among
+# those checked: the vector search, whose operators fuse most readily, can't
+# drop out of the check unnoticed.
+#   cmake -DOBJDUMP=<objdump> -DOBJECTS=<object|object|...>
+#         [-DREQUIRED=<file name|...>] -P no_fused_arithmetic.cmake
 string(REPLACE "|" ";" objects "${OBJECTS}")
+string(REPLACE "|" ";" required "${REQUIRED}")
+foreach(source IN LISTS required)
+  set(found_object FALSE)
+  foreach(object IN LISTS objects)
+    # CMake names an object after its source: search_neon.cc.o
+    cmake_path(GET object FILENAME name)
+    if(name STREQUAL "${source}.o" OR name STREQUAL "${source}.obj")
+      set(found_object TRUE)
+    endif()
+  endforeach()
+  if(NOT found_object)
+    message(FATAL_ERROR "no object of ${source} among those given")
+  endif()
+endforeach()
 set(fused "fmadd|fmsub|fnmadd|fnmsub|fmla|fmls")
 set(checked 0)
 foreach(object IN LISTS objects)

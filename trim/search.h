@@ -4,8 +4,8 @@
 // The searches for the first triangle that crosses a segment, one per
 // operation set that this build has, each the template of
 // trim/search_template.h compiled in a file of its own (search_scalar.cc,
-// search_sse2.cc, search_avx2.cc, search_avx512.cc). The trimmer chooses
-// one when it is made (trim/trimmer.h).
+// search_sse2.cc, search_avx2.cc, search_avx512.cc, search_neon.cc). The
+// trimmer chooses one when it is made (trim/trimmer.h).
 
 #include "geometry/intersect.h"
 #include "geometry/records.h"
@@ -34,6 +34,12 @@ int FindFirstCrossingScalar(const PreparedTriangles::Regions& regions,
 #if defined(VANTREL_SSE2_SEARCH)
 /// Two at a time (SSE2, every x86-64 processor).
 int FindFirstCrossingSse2(const PreparedTriangles::Regions& regions, int count,
+                          int start, const Point3& p, const Point3& q,
+                          CrossingRule rule, FoundCrossing& found);
+#endif
+#if defined(VANTREL_NEON_SEARCH)
+/// Two at a time (NEON, every 64-bit ARM processor).
+int FindFirstCrossingNeon(const PreparedTriangles::Regions& regions, int count,
                           int start, const Point3& p, const Point3& q,
                           CrossingRule rule, FoundCrossing& found);
 #endif

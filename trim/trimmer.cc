@@ -70,6 +70,9 @@ const Searches& AvailableSearches() {
 #if defined(VANTREL_SSE2_SEARCH)
     s.Add(2, FindFirstCrossingSse2);
 #endif
+#if defined(VANTREL_NEON_SEARCH)
+    s.Add(2, FindFirstCrossingNeon);
+#endif
     s.Add(1, FindFirstCrossingScalar);
     return s;
   }();

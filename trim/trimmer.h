@@ -23,12 +23,12 @@
 class Trimmer {
  public:
   /// Every width a pass can have, widest first: 8 (AVX-512), 4 (AVX2),
-  /// 2 (SSE2) and 1 (plain doubles).
+  /// 2 (SSE2 on x86-64, NEON on 64-bit ARM) and 1 (plain doubles).
   static constexpr std::array<int, 4> kWidths = {8, 4, 2, 1};
 
   /// The widths that this build runs on this processor, widest first: 8
   /// and 4 where the processor has AVX-512 and AVX2 (not in Windows
-  /// builds), 2 in every x86-64 build, and 1 in every build.
+  /// builds), 2 in every x86-64 and 64-bit ARM build, and 1 in every build.
   static std::span<const int> AvailableWidths();
 
   /// The tool's pass: the widest that this processor runs. `rule` says

@@ -1,12 +1,13 @@
 // The trimmer's passes (prepared triangles, several at a time, passed over
 // by their boxes, with screened divisions) against the plain pass
 // (PlainTrim: every pair through IntersectSegmentTriangle): the tool's pass
-// and the pass of every width, 8, 4, 2 and 1, each giving the same number
-// of trims and the same segments, to the bit, under either crossing rule
-// (crossings and touches, or crossings only). A width that this build or
-// processor doesn't run is reported as a skipped test that names it. The
-// inputs are random scenes and scenes built to sit on the test's
-// thresholds, where a single rounding done differently shows.
+// and the pass of every width, 8 (AVX-512), 4 (AVX2), 2 (SSE2 on x86-64,
+// NEON on 64-bit ARM) and 1, each giving the same number of trims and the
+// same segments, to the bit, under either crossing rule (crossings and
+// touches, or crossings only). A width that this build or processor
+// doesn't run is reported as a skipped test that names it. The inputs are
+// random scenes, scenes built to sit on the test's thresholds, where a
+// single rounding done differently shows, and the fuzz target's inputs.
 
 #include <gtest/gtest.h>
 
@@ -463,6 +464,31 @@ Scene ShortScene(Random& random) {
   return scene;
 }
 
+// The inputs of the crossing test's fuzz target (fuzz/fuzz_intersect.cc),
+// which runs only where clang's libFuzzer does: points of a 16-bit grid
+// scaled by 2^e, e in [-30, 18], on which the test's plane tests are exact,
+// and among them coordinates of arbitrary bits (NaN, infinities,
+// subnormals, magnitudes whose products overflow). Every pass then runs on
+// them wherever the tests run, with the target's property that holds for
+// any input (see SameTrimsAndBitsAsThePlainPass).
+Scene FuzzInputScene(Random& random) {
+  const int scale = random.Below(49) - 30;
+  auto value = [&]() {
+    if (random.Below(8) == 0) return std::bit_cast<double>(random.Next());
+    const auto k = static_cast<std::int16_t>(random.Next());
+    return std::ldexp(static_cast<double>(k), scale);
+  };
+  auto point = [&]() {
+    const double x = value(), y = value();
+    return Point3{x, y, value()};
+  };
+  Scene scene;
+  for (int i = 0; i < 24; ++i)
+    scene.triangles.push_back({point(), point(), point()});
+  for (int i = 0; i < 24; ++i) scene.segments.push_back({point(), point()});
+  return scene;
+}
+
 // ---------------------------------------------------------------- the test
 
 using Bits = std::vector<std::uint64_t>;
@@ -501,8 +527,8 @@ TEST_P(TrimmerPassTest, SameTrimsAndBitsAsThePlainPass) {
   const auto& [generator, pass, rule] = GetParam();
   if (pass.width.has_value() &&
       !Trimmer::WithWidth(*pass.width, std::vector<Triangle>{}).has_value()) {
-    GTEST_SKIP() << "no pass of width " << *pass.width
-                 << " in this build on this processor";
+    GTEST_SKIP() << "no pass of width " << *pass.width << " (" << pass.name
+                 << ") in this build on this processor";
   }
   Random random(generator.seed);
   int total_trims = 0;
@@ -524,7 +550,18 @@ TEST_P(TrimmerPassTest, SameTrimsAndBitsAsThePlainPass) {
             : Trimmer(scene.triangles, rule);
     std::vector<Segment> trimmed = scene.segments;
     int trims = 0;
-    for (Segment& segment : trimmed) trims += trimmer.Trim(segment);
+    for (Segment& segment : trimmed) {
+      const int segment_trims = trimmer.Trim(segment);
+      trims += segment_trims;
+      // The fuzz target's property for any input: a crossing is accepted
+      // only where the triangle, the segment and the crossing are finite,
+      // so a segment trimmed at all has finite ends.
+      if (segment_trims > 0) {
+        for (const double v : {segment.p1.x, segment.p1.y, segment.p1.z,
+                               segment.p2.x, segment.p2.y, segment.p2.z})
+          ASSERT_TRUE(std::isfinite(v)) << "a trimmed segment has a " << v;
+      }
+    }
     ASSERT_EQ(trims, plain_trims);
     const Bits bits = BitsOf(trimmed);
     for (std::size_t i = 0; i < plain_bits.size(); ++i) {
@@ -595,14 +632,21 @@ const Generator kGenerators[] = {
     {"large", LargeScene, 1, 9},
     {"beyond_ends", BeyondEndsScene, 40, 10},
     {"short", ShortScene, 40, 11},
+    {"fuzz_inputs", FuzzInputScene, 40, 12},
 };
 
+// Each width named with the instructions it runs on: two lanes are SSE2 on
+// x86-64 and NEON on 64-bit ARM.
 const TrimmerPass kPasses[] = {
     {"tools_pass", std::nullopt},
-    {"width8", 8},
-    {"width4", 4},
-    {"width2", 2},
-    {"width1", 1},
+    {"width8_avx512", 8},
+    {"width4_avx2", 4},
+#if defined(__aarch64__)
+    {"width2_neon", 2},
+#else
+    {"width2_sse2", 2},
+#endif
+    {"width1_plain", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -626,6 +670,18 @@ TEST(TrimmerPassListTest, HoldsEveryWidth) {
                             }))
         << "width " << width;
   }
+}
+
+// x86-64 and 64-bit ARM have two lanes on every processor, and so the
+// tool's pass there is never narrower: a build that lost its two-lane
+// search would otherwise only skip the tests of width 2 above.
+TEST(TrimmerPassListTest, TwoLanesOnEveryX86AndArmProcessor) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__aarch64__))
+  EXPECT_TRUE(Trimmer::WithWidth(2, std::vector<Triangle>{}).has_value());
+  EXPECT_GE(Trimmer(std::vector<Triangle>{}).width(), 2);
+#else
+  GTEST_SKIP() << "no two-lane pass on this processor";
+#endif
 }
 
 }  // namespace
