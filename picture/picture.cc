@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -119,8 +122,6 @@ std::string SegmentsPath(const std::vector<GridSegment>& lines) {
   }
   return d;
 }
-
-std::string SegmentsPath(const std::vector<GridSegment>& lines);
 
 // The view's triangles, each once, as one path. All are wound the same
 // way, so that under the nonzero rule the path fills their union once:
