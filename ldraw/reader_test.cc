@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -28,6 +31,20 @@ std::vector<SegmentCoordinates> Coordinates(const LineSet& lines) {
   std::vector<SegmentCoordinates> out;
   for (const Segment& s : lines.segments)
     out.push_back({s.p1.x, s.p1.y, s.p1.z, s.p2.x, s.p2.y, s.p2.z});
+  return out;
+}
+
+// The coordinates as bits, so that a comparison tells -0.0 from 0.0.
+template <std::size_t N>
+std::vector<std::array<std::uint64_t, N>> Bits(
+    const std::vector<std::array<double, N>>& coordinates) {
+  std::vector<std::array<std::uint64_t, N>> out;
+  for (const std::array<double, N>& c : coordinates) {
+    std::array<std::uint64_t, N> bits;
+    for (std::size_t i = 0; i < N; ++i)
+      bits[i] = std::bit_cast<std::uint64_t>(c[i]);
+    out.push_back(bits);
+  }
   return out;
 }
 
@@ -139,6 +156,7 @@ TEST_P(ReadSurfaceFileTest, ReadsTriangles) {
   SurfaceSet surfaces;
   ASSERT_EQ(ReadSurfaceFile(in, surfaces), ReadResult::kOk);
   EXPECT_EQ(Coordinates(surfaces), c.expected);
+  EXPECT_EQ(Bits(Coordinates(surfaces)), Bits(c.expected));
 }
 
 VANTREL_CASE_TABLE(ReadSurfaceFileTest, SurfaceCase, kSurfaceCases);
@@ -285,6 +303,7 @@ TEST_P(ReadLineFileTest, ReadsLinesAndCopiesTheRest) {
   LineSet lines;
   ASSERT_EQ(ReadLineFile(in, &removed, lines), ReadResult::kOk);
   EXPECT_EQ(Coordinates(lines), c.expected);
+  EXPECT_EQ(Bits(Coordinates(lines)), Bits(c.expected));
   EXPECT_EQ(removed_text, c.removed);
 }
 
@@ -294,6 +313,7 @@ TEST_P(ReadLineFileTest, ReadsLinesWithoutRemovedFile) {
   LineSet lines;
   ASSERT_EQ(ReadLineFile(in, nullptr, lines), ReadResult::kOk);
   EXPECT_EQ(Coordinates(lines), c.expected);
+  EXPECT_EQ(Bits(Coordinates(lines)), Bits(c.expected));
 }
 
 VANTREL_CASE_TABLE(ReadLineFileTest, LineCase, kLineCases);

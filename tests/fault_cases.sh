@@ -237,6 +237,33 @@ case_pause_stdin_at_end() {
   expect_no_stderr
 }
 
+# The pause reads standard input: with a regular file as standard input,
+# shared with the command that follows, the tool takes its character from
+# the file and what it leaves is the rest of it. A successful run reads
+# nothing. (The C library reads ahead, but at the exit gives back what it
+# read beyond the character taken, where the input can seek; so the rest is
+# expected to be all but the first byte, and no less than a proper suffix.)
+case_pause_reads_standard_input() {
+  setup
+  printf '\nthe next command reads this\n' >"$work.input"
+  { tool surface.ldr lines.ldr nofolder/trimmed.ldr >"$out"; echo $? >"$work.code"; cat >"$work.left"; } <"$work.input"
+  expect_code 2 "$(cat "$work.code")"
+  expect_stdout "Can't create file\nnofolder/trimmed.ldr\nPress <Enter> to quit"
+  local input left
+  input=$(cat "$work.input"; echo x)
+  left=$(cat "$work.left"; echo x)
+  if [ "$left" = "$input" ]; then
+    fail "the pause read nothing from standard input"
+  elif [ "${input%"$left"}" = "$input" ]; then
+    fail "what the pause left is not the end of the input: $(od -c "$work.left" | head -5)"
+  fi
+  # A successful run leaves standard input alone.
+  { tool surface.ldr lines.ldr trimmed.ldr removed.ldr >"$out"; echo $? >"$work.code"; cat >"$work.left"; } <"$work.input"
+  expect_code 0 "$(cat "$work.code")"
+  expect_file "$work.left" "$work.input"
+  expect_base_outputs
+}
+
 # ------------------------------------------------------------------------
 # Permissions. Permission bits don't stop root from reading or writing a
 # file, so as root these cases run as the user nobody instead: in a scratch
