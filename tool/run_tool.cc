@@ -198,6 +198,10 @@ int RunTool(int argc, char** argv) {
   }
   const int triangle_count = static_cast<int>(surfaces.triangles.size());
   console.Print(Count(triangle_count, " triangles in Tri/Quad file\n"));
+  if (surfaces.unfollowed_references != 0)
+    console.Print(Count(surfaces.unfollowed_references,
+                        " sub-file reference(s) in Tri/Quad file not "
+                        "followed; see --library\n"));
 
   console.Print("\nRead Line file...\n");
   TextWriter* removed = removed_file.writer ? &*removed_file.writer : nullptr;
