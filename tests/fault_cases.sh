@@ -115,6 +115,17 @@ expect_absent() {  # names...
   done
 }
 
+# The work folder holds exactly the files named, and nothing else (no
+# temporary either).
+expect_only() {  # names...
+  local listed
+  listed=$(cd "$work" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)
+  local expected
+  expected=$(printf '%s\n' "$@" | LC_ALL=C sort)
+  [ "$listed" = "$expected" ] ||
+    fail "the work folder holds: $(echo $listed), expected: $(echo $expected)"
+}
+
 expect_inputs_intact() {
   expect_file surface.ldr "$base/surface.ldr"
   expect_file lines.ldr "$base/lines.ldr"
@@ -471,16 +482,15 @@ case_1000_lines_then_100000_comments() {
 }
 
 case_1001st_line_after_100000_comments() {
-  # The limit is crossed at the very end: the removed-line file holds every
-  # comment read before, the trimmed line file stays empty.
+  # The limit is crossed at the very end, when every comment has gone to
+  # the removed-line file: the run fails, and neither output is left.
   setup
   make_1000_lines_then_comments
   echo '2 16 0 0 0 0 10 0' >>lines.ldr
   tool surface.ldr lines.ldr trimmed.ldr removed.ldr </dev/null >"$out"
   expect_code 3 $?
   expect_stdout "\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\nToo many lines in file 2\nPress <Enter> to quit"
-  expect_file trimmed.ldr /dev/null
-  expect_file removed.ldr "$work.comments"
+  expect_only surface.ldr lines.ldr
   expect_no_stderr
 }
 
