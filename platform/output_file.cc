@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -156,12 +157,17 @@ std::string FolderPrefix(const std::string& path) {
   return end == std::string::npos ? std::string() : path.substr(0, end + 1);
 }
 
-// The path that `path` leads to through symbolic links, whether or not a
-// file is there. The same bound as the system's own on links in a row: a
-// loop of links is left for opening the file to report.
-std::string EndOfLinks(std::string path) {
+// Sets `end` to the path that `path` leads to through symbolic links,
+// whether or not a file is there. False when the way leads through /proc:
+// /dev/stdout, /dev/fd/3 and /proc/self/fd/3 stand for a file already
+// open, which is written in place (what such a link reads is not always a
+// path). The same bound as the system's own on links in a row: a loop of
+// links is left for opening the file to report.
+bool EndOfLinks(std::string path, std::string& end) {
+  constexpr std::string_view kProc = "/proc/";
   constexpr int kMostLinks = 40;
   for (int link = 0; link < kMostLinks; ++link) {
+    if (path.compare(0, kProc.size(), kProc) == 0) return false;
     std::error_code error;
     const std::filesystem::path target =
         std::filesystem::read_symlink(path, error);
@@ -169,7 +175,8 @@ std::string EndOfLinks(std::string path) {
     path = target.is_absolute() ? target.native()
                                 : FolderPrefix(path) + target.native();
   }
-  return path;
+  end = path;
+  return true;
 }
 
 #endif
@@ -348,19 +355,12 @@ bool OutputFile::Create(const char* path) {
   path_ = path;
   struct stat status;
   if (stat(path, &status) != 0) {
-    if (errno != ENOENT) return OpenInPlace();  // which fails as it did
     // Nothing there yet, or a link to nothing: a new file where the links
-    // end.
-    target_ = EndOfLinks(path);
+    // end. Anything else fails in place as it did.
+    if (errno != ENOENT || !EndOfLinks(path, target_)) return OpenInPlace();
     return CreateTemporary(-1) || OpenInPlace();
   }
-  if (!S_ISREG(status.st_mode)) return OpenInPlace();
-  // A link may lead to a file without a path to it (/dev/stdout to a
-  // deleted file, say): what the links end at must be the file itself.
-  target_ = EndOfLinks(path);
-  struct stat at_target;
-  if (stat(target_.c_str(), &at_target) != 0 ||
-      at_target.st_dev != status.st_dev || at_target.st_ino != status.st_ino)
+  if (!S_ISREG(status.st_mode) || !EndOfLinks(path, target_))
     return OpenInPlace();
   // A file that can't be written is refused, as it is when opened to be
   // written: a move must not get around a permission the user set.
