@@ -26,6 +26,7 @@ work=$2
 name=$3
 shift 3
 vantrel=("$@")   # the command line that runs the tool
+launcher=("${vantrel[@]:0:${#vantrel[@]}-1}")
 
 base=$cases_dir/removed_four_paths     # the normal four-path run
 worked=$cases_dir/worked_example        # one triangle, one line, one trim
@@ -661,6 +662,46 @@ case_interrupted_run_keeps_outputs() {
   for signal in INT TERM HUP; do
     for older in no yes; do interrupted_run "$signal" "$older"; done
   done
+}
+
+# Another program holds an output open without letting it be deleted (on
+# Windows; VANTREL_HOLD_OPEN is the program, tests/hold_open.cc): it can't
+# be replaced, so the run fails when it would move the outputs, and neither
+# output is replaced.
+held_open_run() {  # the output held
+  setup
+  make_older_outputs
+  snapshot
+  rm -f "$work.hold" "$work.held"
+  mkfifo "$work.hold"
+  "${launcher[@]}" "$VANTREL_HOLD_OPEN" "$1" <"$work.hold" >"$work.held" 2>/dev/null &
+  local holder=$! tries=0
+  exec 5>"$work.hold"
+  until grep -q held "$work.held" 2>/dev/null; do
+    tries=$((tries + 1))
+    if [ "$tries" = 600 ]; then
+      fail "$1 was not held within 60 seconds"
+      break
+    fi
+    sleep 0.1
+  done
+  tool surface.ldr lines.ldr trimmed.ldr removed.ldr </dev/null >"$out"
+  local code=$?
+  exec 5>&-
+  wait "$holder"
+  rm -f "$work.hold"
+  expect_code 2 "$code"
+  expect_stdout "${until_writing}Can't write file\n$1\nPress <Enter> to quit"
+  expect_as_before
+}
+
+case_trimmed_held_open() {  # wine only
+  held_open_run trimmed.ldr
+}
+
+case_removed_held_open() {  # wine only
+  # The trimmed line file could be moved, but is not.
+  held_open_run removed.ldr
 }
 
 # Succeeding runs.
