@@ -587,6 +587,52 @@ case_subfile_unreadable_keeps_outputs() {
   rm -rf "$work.lib"
 }
 
+# A surface file that can't be read to its end: a terminal whose other
+# side closes while the run reads it (script(1) makes the terminal, and
+# feeds it from a pipe that this script keeps open; the first 16 KiB, read
+# ahead when the file is opened, are comments). The run gets no hang-up
+# signal (it is ignored); its read fails instead.
+surface_read_fails_run() {  # older-outputs(yes|no)
+  setup
+  [ "$1" = no ] || make_older_outputs
+  snapshot
+  rm -f "$work.fifo" "$work.code" "$out"
+  mkfifo "$work.fifo"
+  exec 3<>"$work.fifo"
+  seq 1 2000 | sed "s/^/0 comment /" >&3
+  local command
+  printf -v command '%q ' "${vantrel[@]}" /dev/stdin lines.ldr trimmed.ldr removed.ldr
+  script -qec "trap '' HUP; $command >$(printf %q "$out") 2>$(printf %q "$err"); echo \$? >$(printf %q "$work.code")" \
+    /dev/null <"$work.fifo" >/dev/null 2>&1 &
+  local terminal=$! tries=0
+  until [ "$(find . -maxdepth 1 -name '.vantrel-*' | wc -l)" = 2 ]; do
+    tries=$((tries + 1))
+    if [ "$tries" = 600 ]; then
+      fail "the run made no two temporaries in 60 seconds"
+      break
+    fi
+    sleep 0.1
+  done
+  kill -KILL "$terminal"
+  wait "$terminal" 2>/dev/null
+  exec 3>&-
+  rm -f "$work.fifo"
+  tries=0
+  until [ -s "$work.code" ] || [ "$tries" = 600 ]; do
+    tries=$((tries + 1))
+    sleep 0.1
+  done
+  expect_code 2 "$(cat "$work.code" 2>/dev/null)"
+  expect_stdout "\nRead Tri/Quad file...\nCan't open file\n/dev/stdin\nPress <Enter> to quit"
+  expect_as_before
+  expect_no_stderr
+}
+
+case_surface_read_fails_keeps_outputs() {
+  surface_read_fails_run no
+  surface_read_fails_run yes
+}
+
 # As root a move over /dev/full would replace the device: a device is
 # written in place, and nothing is made in /dev.
 expect_devices_intact() {
