@@ -76,6 +76,7 @@ struct SurfaceCase {
   const char* name;
   std::string input;
   std::vector<TriangleCoordinates> expected;
+  std::int64_t references = 0;  // type-1 records passed over
 };
 
 const SurfaceCase kSurfaceCases[] = {
@@ -107,6 +108,19 @@ const SurfaceCase kSurfaceCases[] = {
      "0 Name: x.dat\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 y.dat\n2 24 1 2 3 4 5 6\n"
      "5 24 1 2 3 4 5 6 7 8 9 10 11 12\n\n   \nno type\n-3 16 1 2 3 4 5 6 7 8 "
      "9\n",
+     {},
+     1},
+    // A record of type 1 is a sub-file reference whatever follows its type,
+    // as for the other types: it is counted well-formed or not.
+    {"references_well_formed_or_not",
+     kByteOrderMark + "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n" + kTriangle +
+         "1\n\t+01 16 x\n1x\n1.5 16 0 0 0\n",
+     {kTriangleRead},
+     5},
+    {"not_references",
+     "0 1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n-1 16\n10 16\n11\n"
+     "4294967297 16\n" +
+         std::string("\0" "1 16\n", 6) + "x 1\n",
      {}},
     // A direct colour is a colour; the coordinates after it are read.
     {"direct_colour", "3 0x2FF0000 1 2 3 4 5 6 7 8 9\n", {kTriangleRead}},
@@ -157,6 +171,7 @@ TEST_P(ReadSurfaceFileTest, ReadsTriangles) {
   ASSERT_EQ(ReadSurfaceFile(in, surfaces), ReadResult::kOk);
   EXPECT_EQ(Coordinates(surfaces), c.expected);
   EXPECT_EQ(Bits(Coordinates(surfaces)), Bits(c.expected));
+  EXPECT_EQ(surfaces.unfollowed_references, c.references);
 }
 
 VANTREL_CASE_TABLE(ReadSurfaceFileTest, SurfaceCase, kSurfaceCases);
