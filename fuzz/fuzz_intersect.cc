@@ -14,8 +14,10 @@
 //
 // Any input
 // ---------
-// The result is 0 or 1, and `end` is 0 or 1 on a result of 1. The call is
-// pure: a second call gives the same bits.
+// The result is 0 or 1, and `end` is 0 or 1 on a result of 1. The call
+// writes its outputs and never reads them: called again with the crossing
+// and the end set to other values beforehand (NaN, the other end), it
+// gives the same result, end and crossing, bit for bit.
 //
 // An accepted crossing has every input and the crossing point finite. Proof,
 // following the code: acceptance needs s >= -1e-6 and s <= 1.000001, so s is
@@ -81,12 +83,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "geometry/intersect.h"
 
 namespace {
 
 using Int = __int128;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 void Check(bool ok, const char* what) {
   if (!ok) {
@@ -235,18 +240,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                         {v[6], v[7], v[8]},    {v[9], v[10], v[11]},
                         {v[12], v[13], v[14]}};
 
-  Point3 crossing{}, crossing2{};
-  TrimEnd end = kTrimP1, end2 = kTrimP1;
+  Point3 crossing{}, crossing2{kNaN, kNaN, kNaN};
+  TrimEnd end = kTrimP1, end2 = kTrimP2;
   const int result =
       IntersectSegmentTriangle(in[0], in[1], in[2], in[3], in[4], crossing, end);
   const int result2 = IntersectSegmentTriangle(in[0], in[1], in[2], in[3],
                                                in[4], crossing2, end2);
-  Check(result == result2, "the same inputs give the same result");
+  Check(result == result2, "the outputs' earlier values don't change the result");
   if (result == 1) {
     Check(end == end2 && SameBits(crossing.x, crossing2.x) &&
               SameBits(crossing.y, crossing2.y) &&
               SameBits(crossing.z, crossing2.z),
-          "the same inputs give the same crossing");
+          "the outputs' earlier values don't change the crossing or the end");
   }
 
   // Counting crossings only accepts a subset, with the same point and end.

@@ -14,11 +14,17 @@
 // then the file it names searched unless it was already. For the
 // triangles, it follows every reference where it stands, recursively,
 // reading its file again each time; it keeps the transforms on the way down
-// as a list, places each point through them innermost first, and counts
-// the reversals (the file's winding, mirrors, INVERTNEXTs) on the way. It
-// reads records with the reader's own scanners and places points with its
-// Place, which their unit tests check; what it checks here is the rest:
-// the search, the order, the orientation, the counting and the limits.
+// as a list and places each point through them innermost first. Its
+// orientation is the README's statement, written here on its own: it
+// counts the reasons to reverse a triangle (its file certified and
+// clockwise where it stands; each reference on the way that mirrors; each
+// reference on the way that follows 0 BFC INVERTNEXT) and reverses on an
+// odd count. It reads the BFC statements by its own list of the statements
+// there are (ldraw/bfc.h), not by the reader's ScanBfc. It reads the other
+// records with the reader's own scanners, and places points and takes
+// determinants with its Place and Determinant, which their unit tests
+// check; what it checks here is the rest: the search, the order, the
+// orientation, the counting and the limits.
 //  - Loading ends with the model's error and subject, or without error when
 //    the model finds none.
 //  - The count of triangles is the model's, up to limit + 1; producing them
@@ -41,7 +47,6 @@
 #include <string_view>
 #include <vector>
 
-#include "ldraw/bfc.h"
 #include "ldraw/record_reader.h"
 #include "ldraw/reference.h"
 #include "ldraw/scan.h"
@@ -65,49 +70,114 @@ constexpr const char* kSurfacePath = "surface.ldr";
 // One file's records as the model reads them.
 struct ModelItem {
   bool is_reference;
-  Triangle triangle;  // as written
-  bool reversed;      // by the file's own winding
+  Triangle triangle;        // as written
+  bool certified_cw;        // its file certified and clockwise where it stands
   Transform transform;
-  bool reverses;      // mirrors or inverted, not both
+  bool mirrors;             // a negative determinant
+  bool follows_invertnext;  // the record after 0 BFC INVERTNEXT
   std::string name;
 };
+
+// What a BFC statement sets, in the model's terms.
+struct ModelBfc {
+  enum Certification { kKeep, kCertify, kNoCertify } certification = kKeep;
+  enum Winding { kSame, kCcw, kCw } winding = kSame;
+  bool invert_next = false;
+};
+
+// The statements there are: the words after "0 BFC", separated by white
+// space. Anything else says nothing.
+bool ReadModelBfc(std::string_view fields, ModelBfc& bfc) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char ch : fields) {
+    if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' ||
+        ch == '\r') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += ch;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  if (words.empty() || words[0] != "BFC") return false;
+  words.erase(words.begin());
+  using W = ModelBfc;
+  struct Statement {
+    std::vector<std::string> words;
+    W::Certification certification;
+    W::Winding winding;
+    bool invert_next;
+  };
+  static const Statement kStatements[] = {
+      {{"CERTIFY"}, W::kCertify, W::kCcw, false},
+      {{"CERTIFY", "CCW"}, W::kCertify, W::kCcw, false},
+      {{"CERTIFY", "CW"}, W::kCertify, W::kCw, false},
+      {{"NOCERTIFY"}, W::kNoCertify, W::kSame, false},
+      {{"INVERTNEXT"}, W::kKeep, W::kSame, true},
+      {{"CCW"}, W::kKeep, W::kCcw, false},
+      {{"CW"}, W::kKeep, W::kCw, false},
+      {{"CCW", "CLIP"}, W::kKeep, W::kCcw, false},
+      {{"CW", "CLIP"}, W::kKeep, W::kCw, false},
+      {{"CCW", "NOCLIP"}, W::kKeep, W::kCcw, false},
+      {{"CW", "NOCLIP"}, W::kKeep, W::kCw, false},
+      {{"CLIP"}, W::kKeep, W::kSame, false},
+      {{"NOCLIP"}, W::kKeep, W::kSame, false},
+      {{"CLIP", "CCW"}, W::kKeep, W::kCcw, false},
+      {{"CLIP", "CW"}, W::kKeep, W::kCw, false},
+      {{"NOCLIP", "CCW"}, W::kKeep, W::kCcw, false},
+      {{"NOCLIP", "CW"}, W::kKeep, W::kCw, false},
+  };
+  for (const Statement& st : kStatements) {
+    if (st.words == words) {
+      bfc = ModelBfc{st.certification, st.winding, st.invert_next};
+      return true;
+    }
+  }
+  return false;
+}
 
 std::vector<ModelItem> ReadItems(const std::string& text) {
   std::vector<ModelItem> items;
   TextReader in{std::string_view(text)};
   RecordReader records(in);
-  bool certified = false, clockwise = false, invert = false;
+  bool certified = false, clockwise = false, invert_next = false;
   double c[12];
   while (records.Next()) {
     std::string_view f = records.fields();
     int type = 0;
     if (!ScanInt(f, type)) continue;
     if (type == 0) {
-      BfcStatement s;
-      if (!ScanBfc(f, s)) continue;
-      if (s.certify) certified = true;
-      if (s.no_certify) certified = false;
-      if (s.sets_winding) clockwise = s.winding == Winding::kClockwise;
-      if (s.invert_next) invert = true;
+      ModelBfc bfc;
+      if (!ReadModelBfc(f, bfc)) continue;
+      if (bfc.certification == ModelBfc::kCertify) certified = true;
+      if (bfc.certification == ModelBfc::kNoCertify) certified = false;
+      if (bfc.winding != ModelBfc::kSame)
+        clockwise = bfc.winding == ModelBfc::kCw;
+      if (bfc.invert_next) invert_next = true;
       continue;
     }
+    // INVERTNEXT belongs to the next record that draws or places something
+    // (types 1 to 5), which spends it whatever it turns out to be.
     if (type < 1 || type > 5) continue;
-    const bool inverted = invert;
-    invert = false;
-    const bool reversed = certified && clockwise;
+    const bool follows_invertnext = invert_next;
+    invert_next = false;
     Reference r;
     if (type == 1 && ScanReference(f, r)) {
-      ModelItem item{true, {}, false, r.transform, false, std::string(r.name)};
-      item.reverses = (Determinant(r.transform) < 0) != inverted;
-      items.push_back(item);
-    } else if (type == 3 && ScanElement(f, c, 9)) {
+      items.push_back({true, {}, false, r.transform,
+                       Determinant(r.transform) < 0, follows_invertnext,
+                       std::string(r.name)});
+      continue;
+    }
+    const bool certified_cw = certified && clockwise;
+    if (type == 3 && ScanElement(f, c, 9)) {
       items.push_back({false, {PointAt(c), PointAt(c + 3), PointAt(c + 6)},
-                       reversed, {}, false, {}});
+                       certified_cw, {}, false, false, {}});
     } else if (type == 4 && ScanElement(f, c, 12)) {
       items.push_back({false, {PointAt(c), PointAt(c + 3), PointAt(c + 6)},
-                       reversed, {}, false, {}});
+                       certified_cw, {}, false, false, {}});
       items.push_back({false, {PointAt(c), PointAt(c + 6), PointAt(c + 9)},
-                       reversed, {}, false, {}});
+                       certified_cw, {}, false, false, {}});
     }
   }
   return items;
@@ -139,7 +209,7 @@ class Model {
 
   struct Step {
     Transform transform;
-    bool reverses;
+    int reasons;  // to reverse: mirrors, follows INVERTNEXT
   };
 
   bool OverBudget() { return ++steps_ > kBudget; }
@@ -183,18 +253,19 @@ class Model {
       if (triangles.size() > limit_ || OverBudget()) return;
       if (!item.is_reference) {
         Triangle t = item.triangle;
-        bool reversed = item.reversed;
+        int reasons = item.certified_cw ? 1 : 0;
         for (std::size_t i = way.size(); i-- > 0;) {
           const Transform& m = way[i].transform;
           t = Triangle{Place(m, t.a), Place(m, t.b), Place(m, t.c)};
-          reversed = reversed != way[i].reverses;
+          reasons += way[i].reasons;
         }
-        triangles.push_back(reversed ? Triangle{t.a, t.c, t.b} : t);
+        triangles.push_back(reasons % 2 == 1 ? Triangle{t.a, t.c, t.b} : t);
         continue;
       }
       std::string path;
       library_.Locate(item.name, path);
-      way.push_back({item.transform, item.reverses});
+      way.push_back({item.transform, (item.mirrors ? 1 : 0) +
+                                         (item.follows_invertnext ? 1 : 0)});
       Walk(*library_.Text(path), way);
       way.pop_back();
     }

@@ -135,6 +135,138 @@ std::vector<Case> Cases() {
        1, kTrimP2,
        Point3{0x1.514f820941104p-5, 0x1.ff5680b868a5ep-4,
               0x1.498a2b36ebccp-4}},
+
+      // Both snap boundaries, on the unit triangle (an end's distance is its
+      // y, exactly). An end at exactly kEpsilon stays off the plane: with
+      // the other end on the same side the test returns 0. One ULP less, it
+      // snaps to the plane, and the end off it goes when that lies on the
+      // positive side. Snapping on > instead of >= would trim in the rows
+      // at kEpsilon.
+      {"second end at Epsilon stays off the plane", kUnit,
+       Vertical(0.25, 1, kEpsilon, 0.25), 0},
+      {"second end below Epsilon snaps to the plane", kUnit,
+       Vertical(0.25, 1, Below(kEpsilon), 0.25), 1, kTrimP1,
+       Point3{0.25, 0, 0.25}},
+      {"first end at Epsilon on the positive side stays off the plane", kUnit,
+       Vertical(0.25, kEpsilon, 1, 0.25), 0},
+      {"first end below Epsilon on the positive side snaps to the plane",
+       kUnit, Vertical(0.25, Below(kEpsilon), 1, 0.25), 1, kTrimP2,
+       Point3{0.25, 0, 0.25}},
+
+      // The order of every sum of three terms. a + b + c can round three
+      // ways: (a + b) + c, (a + c) + b and (b + c) + a (the order within a
+      // pair doesn't change the sum). Each row below gives its answer only
+      // when one sum is added as the test writes it, and another answer when
+      // that sum is grouped either other way, all else unchanged.
+      //
+      // Found by search: random triangles with short decimal coordinates,
+      // and segments built to cross them near the test's thresholds (ends
+      // near kEpsilon from the plane, n . (q - p) near kEpsilon, s and u
+      // near their bounds), run through a model of the test with each sum
+      // grouped each way. The model (crossing_model.py, beside this file)
+      // forms every product, difference, sum and quotient exactly as a
+      // fraction and rounds it to the nearest double on its own; it gives
+      // the expected results below, and the other answers named with each
+      // row for the other groupings.
+      // the offset d = -(nx ax + ny ay + nz az): grouped either other way, the
+      // ends' distances change and the test returns 0.
+      {"d grouped as written",
+       {{0x1.a640496812366p-1, 0x1.1eb851eb851ecp-1, -0x1.5c28f5c28f5c3p+0},
+        {0x1.b07dba0be940ap-1, -0x1.570a3d70a3d70p+0, -0x1.c28f5c28f5c2ap+0},
+        {-0x1.c544d5503fb52p-1, -0x1.47ae147ae147ap-1, -0x1.75c28f5c28f5dp+0}},
+       {{0x1.bdab840c6f3edp-1, -0x1.66a06c180bb26p+0, -0x1.7831ebf37c88cp+0},
+        {0x1.b07df08b18ef6p-1, -0x1.570a4bc147285p+0, -0x1.c28f5c72ddda9p+0}},
+       1, kTrimP2,
+       Point3{0x1.b07defae01a98p-1, -0x1.570a4abbc7e12p+0, -0x1.c28f615281682p+0}},
+      // the normal's L1 length |nz| + |ny| + |nx|, here within an ULP of
+      // kEpsilon: grouped either other way it falls below, and the test returns 0.
+      {"normal length grouped as written",
+       {{0x0.0p+0, 0x0.0p+0, 0x0.0p+0},
+        {0x1.da72e090656c8p-2, 0x1.cc97fe90fed60p-1, 0x1.0b0ec8e580c34p-2},
+        {0x1.05d9e8290f79bp-21, -0x1.65a44b51f33a7p-21, -0x1.dc01a934c1f14p-24}},
+       {{-0x1.cfebe332d9533p+2, -0x1.18e242c4b0e6ep+4, 0x1.2b507fc0e4fcdp+6},
+        {0x1.e3b0adeb556d5p+2, 0x1.227ac245d4c78p+4, -0x1.2a9e75ea96ab7p+6}},
+       1, kTrimP2,
+       Point3{0x1.3c4cab87c1a00p-3, 0x1.330ff0247c100p-2, 0x1.6413ac9ca3000p-4}},
+      // uu = e1 . e1: grouped either other way, s rounds back within its
+      // bounds and the test returns 1 (P1).
+      {"e1.e1 grouped as written",
+       {{0x1.47ae147ae147bp-3, 0x1.999999999999ap-3, -0x1.ad6b0e5cfdd10p-4},
+        {0x1.147ae147ae148p+1, 0x1.26bef9791c61cp+0, -0x1.abb1b0c1bf340p-4},
+        {-0x1.eb851eb851ebap-4, -0x1.3333333333333p-2, -0x1.9e8df6ca72a77p-2}},
+       {{0x1.51eb84be8e55cp-1, 0x1.c058ddbb5bd38p-2, -0x1.acfd2f810b5c6p-4},
+        {0x1.e442bcb1bb320p+0, 0x1.fdf0e846c7046p-2, 0x1.ade5e6d958e6bp-2}},
+       0},
+      // uv = e1 . e2: grouped either other way, the test returns 0.
+      {"e1.e2 grouped as written",
+       {{0x1.401d2c3b815fcp-1, 0x1.ccccccccccccdp+0, -0x1.cc2626f75204ap-1},
+        {0x1.c051e599f9580p-4, 0x1.4000000000000p+1, -0x1.984c4deea4094p-2},
+        {-0x1.e62c0def63a70p-2, 0x1.f08fd25af8627p+0, -0x1.31e5e7883da2ep-2}},
+       {{0x1.c052e5eeb9ccbp-4, 0x1.400001d7735aep+1, -0x1.984c08da53ca5p-2},
+        {0x1.c051cc58a9a38p-4, 0x1.400007e2f102dp+1, -0x1.984c952c1eb60p-2}},
+       1, kTrimP1,
+       Point3{0x1.c0525923b1b69p-4, 0x1.400004dd322eep+1, -0x1.984c4f033940ep-2}},
+      // vv = e2 . e2, and r . e2 (rv) in the same row: grouped either other
+      // way, either sum brings s or u back within its bounds and the test
+      // returns 1 (P1).
+      {"e2.e2 and r.e2 grouped as written",
+       {{0x1.c326494fb9870p-2, -0x1.c8400763c2fdep-1, -0x1.8faebe771eedcp-1},
+        {-0x1.46803a2d59becp-3, 0x1.1ae277c8f6730p-4, -0x1.2e3dc5a1f5dd4p+0},
+        {-0x1.8d394102f9f5cp-2, 0x1.d6784a87c220ep-1, -0x1.1a1bf1da5fd20p-4}},
+       {{0x1.de1d65886434bp-3, -0x1.c12412faaf295p-2, -0x1.3493e4ad42c6fp-1},
+        {0x1.de1cd6737e0a9p-3, -0x1.c124398847133p-2, -0x1.3493dd4b1efffp-1}},
+       0},
+      // the first end's distance, nz pz + ny py + nx px + d: grouped either other
+      // way it snaps to the plane, and the test returns 0.
+      {"first end's distance grouped as written",
+       {{0x1.b333333333333p+0, 0x1.8a3d70a3d70a4p+0, 0x1.deb851eb851ecp+0},
+        {0x1.799999999999ap+1, 0x1.3d70a3d70a3d7p+0, 0x1.bc28f5c28f5c3p+1},
+        {0x1.3846344bce42ap+1, 0x1.ab851eb851eb8p+1, 0x1.6b851eb851ebap-1}},
+       {{0x1.0199947cb339ep+1, 0x1.770a1cf85e5e0p+0, 0x1.228f64d334aedp+1},
+        {0x1.1241f2d0c52a2p+1, 0x1.5463ba7987b8ap+0, 0x1.124c41e5a28bap+1}},
+       1, kTrimP1,
+       Point3{0x1.019993653aec7p+1, 0x1.770a1f3db2e09p+0, 0x1.228f65e40a979p+1}},
+      // the second end's distance, nx qx + nz qz + ny qy + d: grouped either
+      // other way, it stays off the plane and p no longer lies farther
+      // toward the positive side: the second end goes (P2).
+      {"second end's distance grouped as written",
+       {{0x1.1eb851eb851ecp+0, 0x1.4cccccccccccdp+0, 0x1.999999999999ap+0},
+        {0x1.47ae147ae1480p-4, -0x1.ae147ae147ae0p-3, 0x1.05fe3418c4c9fp+0},
+        {0x1.08f005cef9e66p+1, 0x1.bd70a3d70a3d8p-1, 0x1.199999999999ap+0}},
+       {{0x1.47ac20494a46fp-4, -0x1.ae152a4dfd6a3p-3, 0x1.05fe38fef42a4p+0},
+        {0x1.f192a50531eaep-1, 0x1.15b9516128543p+0, 0x1.8491bcc1469bcp+0}},
+       1, kTrimP1,
+       Point3{0x1.0d4414872d99ep-1, 0x1.bfed582ed14dcp-2, 0x1.4547fae01d630p+0}},
+      // w = n . (q - p): grouped either other way, the crossing's x is one
+      // ULP lower.
+      {"n.(q-p) grouped as written",
+       {{0x1.999999999999ap-1, 0x1.851eb851eb852p-2, -0x1.3333333333333p+0},
+        {0x1.aa4ea36f2b354p-2, 0x1.2f12b7d49851ep-2, -0x1.28ff6d0bcd270p+0},
+        {0x1.6666666666667p-1, 0x1.70a3d70a3d70ap-3, -0x1.595fd2dae1097p+0}},
+       {{0x1.1cc7fae7eae95p+0, -0x1.c835ac878f35ap+0, 0x1.28fe8dddd52ecp+0},
+        {-0x1.d33c7d5755374p+0, 0x1.cf5cf6de2cc75p+2, -0x1.1ce23a124966dp+3}},
+       1, kTrimP1,
+       Point3{0x1.bcf468ed5b1c8p-2, 0x1.33284198af948p-2, -0x1.297b608c551e8p+0}},
+      // the crossing parameter's numerator n . (p - a): grouped either other
+      // way, the crossing's y is one ULP lower.
+      {"crossing parameter grouped as written",
+       {{-0x1.56a3e81abb924p-2, 0x1.f9c1fa8fa7000p-7, -0x1.ccccccccccccdp-2},
+        {0x1.bb147259089d4p-1, -0x1.7d37b067ace92p-1, -0x1.1a9ec61bb43e4p+0},
+        {-0x1.d3a59770cf8a4p-2, 0x1.fed4cba333c8ep+0, 0x1.9999999999998p-5}},
+       {{-0x1.40745f0a2869dp-2, 0x1.e8d75f2b886a1p-2, -0x1.69ec179ce7c16p-2},
+        {0x1.20f72f9f0431ap-1, -0x1.3505f50756168p-4, -0x1.662a17e401bf2p-1}},
+       1, kTrimP2,
+       Point3{-0x1.4075234bb22f2p-2, 0x1.e8d7dad615646p-2, -0x1.69ebca30fc0d4p-2}},
+      // ru = r . e1: grouped either other way, s or u leaves its bounds and the
+      // test returns 0.
+      {"r.e1 grouped as written",
+       {{0x1.999999999999ap-4, -0x1.9fe420e7af818p-2, 0x1.0000000000000p-1},
+        {-0x1.009105df58eaep-2, -0x1.983bc039b4680p-1, -0x1.9999999999998p-4},
+        {-0x1.3cfc48261b053p-3, 0x1.2ce8abe51d4b4p-2, 0x1.999999999999ap+0}},
+       {{-0x1.00911bb50aa4cp-2, -0x1.983bf983c5dd8p-1, -0x1.9999584390dbcp-4},
+        {-0x1.00911f1691e94p-2, -0x1.983ba1302e60cp-1, -0x1.999b1d0f0195fp-4}},
+       1, kTrimP2,
+       Point3{-0x1.00911d65ce470p-2, -0x1.983bcd59fa1f1p-1, -0x1.999a3aa949391p-4}},
   };
 }
 

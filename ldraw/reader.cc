@@ -8,6 +8,7 @@
 namespace {
 
 // Line types the readers handle.
+constexpr int kTypeReference = 1;
 constexpr int kTypeLine = 2;
 constexpr int kTypeTriangle = 3;
 constexpr int kTypeQuadrilateral = 4;
@@ -22,7 +23,9 @@ ReadResult ReadSurfaceFile(TextReader& in, SurfaceSet& surfaces,
     std::string_view fields = records.fields();
     int type = 0;
     if (!ScanInt(fields, type)) continue;
-    if (type == kTypeTriangle && ScanElement(fields, c, 9)) {
+    if (type == kTypeReference) {
+      ++surfaces.unfollowed_references;
+    } else if (type == kTypeTriangle && ScanElement(fields, c, 9)) {
       if (surfaces.triangles.size() + 1 > limit)
         return ReadResult::kLimitExceeded;
       surfaces.triangles.push_back({PointAt(c), PointAt(c + 3), PointAt(c + 6)});

@@ -14,8 +14,10 @@ enum class ReadResult {
 
 /// Appends the triangles of the surface file's type-3 and type-4 records to
 /// `surfaces`; a quadrilateral q1 q2 q3 q4 gives (q1, q2, q3), then
-/// (q1, q3, q4). Every other record is ignored. Stops at the first record
-/// that takes the count past `limit`; nothing past it is stored.
+/// (q1, q3, q4). Type-1 records (sub-file references) are counted in
+/// `surfaces.unfollowed_references`, not followed; every other record is
+/// ignored. Stops at the first record that takes the count past `limit`;
+/// nothing past it is stored.
 ReadResult ReadSurfaceFile(TextReader& in, SurfaceSet& surfaces,
                            std::size_t limit = TriangleLimit);
 

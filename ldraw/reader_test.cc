@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -28,6 +31,20 @@ std::vector<SegmentCoordinates> Coordinates(const LineSet& lines) {
   std::vector<SegmentCoordinates> out;
   for (const Segment& s : lines.segments)
     out.push_back({s.p1.x, s.p1.y, s.p1.z, s.p2.x, s.p2.y, s.p2.z});
+  return out;
+}
+
+// The coordinates as bits, so that a comparison tells -0.0 from 0.0.
+template <std::size_t N>
+std::vector<std::array<std::uint64_t, N>> Bits(
+    const std::vector<std::array<double, N>>& coordinates) {
+  std::vector<std::array<std::uint64_t, N>> out;
+  for (const std::array<double, N>& c : coordinates) {
+    std::array<std::uint64_t, N> bits;
+    for (std::size_t i = 0; i < N; ++i)
+      bits[i] = std::bit_cast<std::uint64_t>(c[i]);
+    out.push_back(bits);
+  }
   return out;
 }
 
@@ -59,6 +76,7 @@ struct SurfaceCase {
   const char* name;
   std::string input;
   std::vector<TriangleCoordinates> expected;
+  std::int64_t references = 0;  // type-1 records passed over
 };
 
 const SurfaceCase kSurfaceCases[] = {
@@ -90,6 +108,19 @@ const SurfaceCase kSurfaceCases[] = {
      "0 Name: x.dat\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 y.dat\n2 24 1 2 3 4 5 6\n"
      "5 24 1 2 3 4 5 6 7 8 9 10 11 12\n\n   \nno type\n-3 16 1 2 3 4 5 6 7 8 "
      "9\n",
+     {},
+     1},
+    // A record of type 1 is a sub-file reference whatever follows its type,
+    // as for the other types: it is counted well-formed or not.
+    {"references_well_formed_or_not",
+     kByteOrderMark + "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n" + kTriangle +
+         "1\n\t+01 16 x\n1x\n1.5 16 0 0 0\n",
+     {kTriangleRead},
+     5},
+    {"not_references",
+     "0 1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n-1 16\n10 16\n11\n"
+     "4294967297 16\n" +
+         std::string("\0" "1 16\n", 6) + "x 1\n",
      {}},
     // A direct colour is a colour; the coordinates after it are read.
     {"direct_colour", "3 0x2FF0000 1 2 3 4 5 6 7 8 9\n", {kTriangleRead}},
@@ -139,6 +170,8 @@ TEST_P(ReadSurfaceFileTest, ReadsTriangles) {
   SurfaceSet surfaces;
   ASSERT_EQ(ReadSurfaceFile(in, surfaces), ReadResult::kOk);
   EXPECT_EQ(Coordinates(surfaces), c.expected);
+  EXPECT_EQ(Bits(Coordinates(surfaces)), Bits(c.expected));
+  EXPECT_EQ(surfaces.unfollowed_references, c.references);
 }
 
 VANTREL_CASE_TABLE(ReadSurfaceFileTest, SurfaceCase, kSurfaceCases);
@@ -285,6 +318,7 @@ TEST_P(ReadLineFileTest, ReadsLinesAndCopiesTheRest) {
   LineSet lines;
   ASSERT_EQ(ReadLineFile(in, &removed, lines), ReadResult::kOk);
   EXPECT_EQ(Coordinates(lines), c.expected);
+  EXPECT_EQ(Bits(Coordinates(lines)), Bits(c.expected));
   EXPECT_EQ(removed_text, c.removed);
 }
 
@@ -294,6 +328,7 @@ TEST_P(ReadLineFileTest, ReadsLinesWithoutRemovedFile) {
   LineSet lines;
   ASSERT_EQ(ReadLineFile(in, nullptr, lines), ReadResult::kOk);
   EXPECT_EQ(Coordinates(lines), c.expected);
+  EXPECT_EQ(Bits(Coordinates(lines)), Bits(c.expected));
 }
 
 VANTREL_CASE_TABLE(ReadLineFileTest, LineCase, kLineCases);

@@ -113,12 +113,15 @@ TEST(Place, AddsInTheOrderWrittenWithEveryStepRounded) {
 }
 
 TEST(Place, TranslatesAfterTheMatrix) {
-  // x' = ((a x + b y) + c z) + x0, and so on for y' and z'.
+  // The matrix's rows (1 2 3), (4 5 6), (7 8 9) take (1, -1, 2) to
+  // (1 - 2 + 6, 4 - 5 + 12, 7 - 8 + 18) = (5, 11, 17); the position
+  // (10, 20, 30) then moves it to (15, 31, 47). Moving the point first
+  // would give the matrix times (11, 19, 32): (145, 331, 517).
   const Transform t{10, 20, 30, 1, 2, 3, 4, 5, 6, 7, 8, 9};
   const Point3 p = Place(t, Point3{1, -1, 2});
-  EXPECT_EQ(p.x, ((1 * 1 + 2 * -1) + 3 * 2) + 10);
-  EXPECT_EQ(p.y, ((4 * 1 + 5 * -1) + 6 * 2) + 20);
-  EXPECT_EQ(p.z, ((7 * 1 + 8 * -1) + 9 * 2) + 30);
+  EXPECT_EQ(p.x, 15);
+  EXPECT_EQ(p.y, 31);
+  EXPECT_EQ(p.z, 47);
 }
 
 struct DeterminantCase {

@@ -1,6 +1,7 @@
 #ifndef VANTREL_LDRAW_SETS_H_
 #define VANTREL_LDRAW_SETS_H_
 
+#include <cstdint>
 #include <vector>
 
 #include "geometry/records.h"
@@ -18,6 +19,10 @@ inline constexpr int LiftedLimit = 10'000'000;
 /// triangles stand one after the other.
 struct SurfaceSet {
   std::vector<Triangle> triangles;
+  /// The records of type 1 (sub-file references) read past without being
+  /// followed: the plain surface reader counts them, so that the user can be
+  /// told that the surface is not all there. Following them leaves this 0.
+  std::int64_t unfollowed_references = 0;
 };
 
 /// The line file's type-2 lines in file order.

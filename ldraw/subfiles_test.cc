@@ -218,6 +218,103 @@ TEST(SurfaceFiles, ReversedQuadrilateralGivesQ1Q3Q2AndQ1Q4Q3) {
   EXPECT_TRUE(SameTriangle(r.triangles[1], {1, 0, 0, 4, 0, 0, 3, 0, 0}));
 }
 
+// Orientation through several levels of sub-files, each case with the
+// triangles it must give written out. x.dat holds the triangle A = (0,0,0),
+// B = (1,0,0), C = (0,1,0), whose normal (B - A) x (C - A) is +z; a
+// reversed triangle is (A', C', B'), A' being where A is placed. Each point
+// below is placed by hand as ((a x + b y) + c z) + x0: with these matrices
+// every product is 0, 1 or -1 times a coordinate, so no sum rounds, and
+// every coordinate ends with + 0 from the record's position, so a -0 never
+// stays.
+struct NestedOrientationCase {
+  const char* name;
+  std::string surface;
+  std::vector<std::pair<std::string, std::string>> files;  // besides x.dat
+  std::vector<std::vector<double>> triangles;  // a, b, c: x y z each
+};
+
+const NestedOrientationCase kNestedOrientationCases[] = {
+    // Two mirrors cancel: m.dat mirrors y (C goes to (0,-1,0)), the surface
+    // mirrors x (B goes to (-1,0,0)). The image has the normal
+    // (-1,0,0) x (0,-1,0) = +z, as the corners in their order: not reversed.
+    {"nested_mirrors_cancel", "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 m.dat\n",
+     {{"m.dat", "1 16 0 0 0 1 0 0 0 -1 0 0 0 1 x.dat\n"}},
+     {{0, 0, 0, -1, 0, 0, 0, -1, 0}}},
+    // Three mirrors (x, y and z, one per level) leave one reversal.
+    {"three_nested_mirrors_reverse", "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 m.dat\n",
+     {{"m.dat", "1 16 0 0 0 1 0 0 0 -1 0 0 0 1 n.dat\n"},
+      {"n.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 x.dat\n"}},
+     {{0, 0, 0, 0, -1, 0, -1, 0, 0}}},
+    // INVERTNEXT in the surface file reverses the triangles two levels
+    // below it, placed by both references (m.dat moves x.dat by 10 in x,
+    // the surface moves m.dat by 100 in z).
+    {"invertnext_two_levels_up",
+     "0 BFC INVERTNEXT\n1 16 0 0 100 1 0 0 0 1 0 0 0 1 m.dat\n",
+     {{"m.dat", "1 16 10 0 0 1 0 0 0 1 0 0 0 1 x.dat\n"}},
+     {{10, 0, 100, 10, 1, 100, 11, 0, 100}}},
+    // INVERTNEXT two levels up and a mirror between: they cancel.
+    {"invertnext_two_levels_up_and_mirror_between",
+     "0 BFC INVERTNEXT\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 m.dat\n",
+     {{"m.dat", "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 x.dat\n"}},
+     {{0, 0, 0, -1, 0, 0, 0, 1, 0}}},
+    // A rotation by 180 degrees about z: two entries -1, determinant +1.
+    // B goes to (-1,0,0), C to (0,-1,0); the image's normal is +z, as the
+    // corners in their order: not reversed.
+    {"rotation_180_is_not_a_mirror", "1 16 0 0 0 -1 0 0 0 -1 0 0 0 1 x.dat\n",
+     {},
+     {{0, 0, 0, -1, 0, 0, 0, -1, 0}}},
+    // A rotation by 90 degrees about y, rows (0 0 1) (0 1 0) (-1 0 0):
+    // an entry -1 off the diagonal, determinant +1. B goes to (0,0,-1), C
+    // stays: not reversed.
+    {"rotation_90_is_not_a_mirror", "1 16 0 0 0 0 0 1 0 1 0 -1 0 0 x.dat\n",
+     {},
+     {{0, 0, 0, 0, 0, -1, 0, 1, 0}}},
+    // The same rotation inside a mirror: one reversal, from the mirror.
+    {"rotation_inside_a_mirror", "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 m.dat\n",
+     {{"m.dat", "1 16 0 0 0 -1 0 0 0 -1 0 0 0 1 x.dat\n"}},
+     {{0, 0, 0, 0, -1, 0, 1, 0, 0}}},
+    // A clockwise winding in a file that is not certified changes nothing,
+    // in whichever form it is stated, also in the surface file.
+    {"cw_in_uncertified_subfile", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 w.dat\n",
+     {{"w.dat", "0 BFC CW\n3 16 0 0 0 1 0 0 0 1 0\n"
+                "0 BFC CW CLIP\n3 16 0 0 0 1 0 0 0 1 0\n"
+                "0 BFC CLIP CW\n3 16 0 0 0 1 0 0 0 1 0\n"
+                "0 BFC NOCLIP CW\n3 16 0 0 0 1 0 0 0 1 0\n"}},
+     {{0, 0, 0, 1, 0, 0, 0, 1, 0},
+      {0, 0, 0, 1, 0, 0, 0, 1, 0},
+      {0, 0, 0, 1, 0, 0, 0, 1, 0},
+      {0, 0, 0, 1, 0, 0, 0, 1, 0}}},
+    {"cw_in_uncertified_surface",
+     "0 BFC CW\n3 16 0 0 0 1 0 0 0 1 0\n"
+     "1 16 0 0 0 1 0 0 0 1 0 0 0 1 x.dat\n",
+     {},
+     {{0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 0, 1, 0, 0, 0, 1, 0}}},
+    // Certified and clockwise, then no longer certified: the winding
+    // stays clockwise but reverses nothing.
+    {"cw_after_nocertify", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 w.dat\n",
+     {{"w.dat", "0 BFC CERTIFY CW\n3 16 0 0 0 1 0 0 0 1 0\n"
+                "0 BFC NOCERTIFY\n0 BFC CW\n3 16 0 0 0 1 0 0 0 1 0\n"}},
+     {{0, 0, 0, 0, 1, 0, 1, 0, 0}, {0, 0, 0, 1, 0, 0, 0, 1, 0}}},
+};
+
+class NestedOrientationTest
+    : public testing::TestWithParam<NestedOrientationCase> {};
+
+TEST_P(NestedOrientationTest, GivesTheTrianglesWrittenOut) {
+  const NestedOrientationCase& c = GetParam();
+  MemoryLibrary library;
+  library.Add("x.dat", kTriangle);
+  for (const auto& [name, text] : c.files) library.Add(name, text);
+  const Resolved r = Resolve(c.surface, library);
+  ASSERT_EQ(r.load.status, LoadStatus::kOk);
+  ASSERT_EQ(r.triangles.size(), c.triangles.size());
+  for (std::size_t i = 0; i < r.triangles.size(); ++i)
+    EXPECT_TRUE(SameTriangle(r.triangles[i], c.triangles[i])) << "triangle " << i;
+}
+
+VANTREL_CASE_TABLE(NestedOrientationTest, NestedOrientationCase,
+                   kNestedOrientationCases);
+
 // ----------------------------------------------------------------- errors
 
 struct ErrorCase {

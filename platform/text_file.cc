@@ -25,13 +25,22 @@ std::FILE* Unbuffered(std::FILE* file) {
 
 }  // namespace
 
-std::FILE* OpenFile(const char* path, bool for_writing) {
 #ifdef _WIN32
+bool WidePath(const char* path, std::wstring& wide) {
   const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1,
                                     nullptr, 0);
-  if (n <= 0) return nullptr;
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  if (n <= 0) return false;
+  wide.assign(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.data(), n);
+  wide.pop_back();  // the terminating NUL, which the string keeps anyway
+  return true;
+}
+#endif
+
+std::FILE* OpenFile(const char* path, bool for_writing) {
+#ifdef _WIN32
+  std::wstring wide;
+  if (!WidePath(path, wide)) return nullptr;
   return Unbuffered(_wfopen(wide.c_str(), for_writing ? L"wb" : L"rb"));
 #else
   return Unbuffered(std::fopen(path, for_writing ? "wb" : "rb"));

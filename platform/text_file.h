@@ -33,6 +33,12 @@ inline constexpr std::size_t kTextFileBlockSize = 16 * 1024;
 /// is converted to UTF-16, so any name the file system holds can be opened.
 std::FILE* OpenFile(const char* path, bool for_writing);
 
+#ifdef _WIN32
+/// Sets `wide` to `path` (UTF-8) in UTF-16, for the wide Windows calls.
+/// False when `path` is not valid UTF-8.
+bool WidePath(const char* path, std::wstring& wide);
+#endif
+
 /// Replaces `bytes` with the whole content of the file at `path` (UTF-8),
 /// untranslated. False when the file can't be opened or read.
 bool ReadWholeFile(const char* path, std::string& bytes);

@@ -26,11 +26,15 @@ work=$2
 name=$3
 shift 3
 vantrel=("$@")   # the command line that runs the tool
+launcher=("${vantrel[@]:0:${#vantrel[@]}-1}")
 
 base=$cases_dir/removed_four_paths     # the normal four-path run
 worked=$cases_dir/worked_example        # one triangle, one line, one trim
 skip_code=77
 failed=0
+# A Windows executable (run under wine) ends its lines with CR LF.
+windows=
+case ${vantrel[-1]} in *.exe) windows=1 ;; esac
 
 # Standard output, standard error and helper files live beside the work
 # folder, not in it.
@@ -81,6 +85,7 @@ expect_stdout() {  # printf format and arguments
   # shellcheck disable=SC2059
   expected=$(printf "$@"; echo x)
   expected=${expected%x}
+  [ -z "$windows" ] || expected=${expected//$'\n'/$'\r\n'}
   local actual
   actual=$(cat "$out"; echo x)
   actual=${actual%x}
@@ -113,6 +118,17 @@ expect_absent() {  # names...
   for n in "$@"; do
     if [ -e "$n" ] || [ -L "$n" ]; then fail "$n: exists but must not"; fi
   done
+}
+
+# The work folder holds exactly the files named, and nothing else (no
+# temporary either).
+expect_only() {  # names...
+  local listed
+  listed=$(cd "$work" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)
+  local expected
+  expected=$(printf '%s\n' "$@" | LC_ALL=C sort)
+  [ "$listed" = "$expected" ] ||
+    fail "the work folder holds: $(echo $listed), expected: $(echo $expected)"
 }
 
 expect_inputs_intact() {
@@ -235,6 +251,33 @@ case_pause_stdin_at_end() {
   expect_code 2 "${PIPESTATUS[1]}"
   expect_stdout "Can't create file\nnofolder/trimmed.ldr\nPress <Enter> to quit"
   expect_no_stderr
+}
+
+# The pause reads standard input: with a regular file as standard input,
+# shared with the command that follows, the tool takes its character from
+# the file and what it leaves is the rest of it. A successful run reads
+# nothing. (The C library reads ahead, but at the exit gives back what it
+# read beyond the character taken, where the input can seek; so the rest is
+# expected to be all but the first byte, and no less than a proper suffix.)
+case_pause_reads_standard_input() {
+  setup
+  printf '\nthe next command reads this\n' >"$work.input"
+  { tool surface.ldr lines.ldr nofolder/trimmed.ldr >"$out"; echo $? >"$work.code"; cat >"$work.left"; } <"$work.input"
+  expect_code 2 "$(cat "$work.code")"
+  expect_stdout "Can't create file\nnofolder/trimmed.ldr\nPress <Enter> to quit"
+  local input left
+  input=$(cat "$work.input"; echo x)
+  left=$(cat "$work.left"; echo x)
+  if [ "$left" = "$input" ]; then
+    fail "the pause read nothing from standard input"
+  elif [ "${input%"$left"}" = "$input" ]; then
+    fail "what the pause left is not the end of the input: $(od -c "$work.left" | head -5)"
+  fi
+  # A successful run leaves standard input alone.
+  { tool surface.ldr lines.ldr trimmed.ldr removed.ldr >"$out"; echo $? >"$work.code"; cat >"$work.left"; } <"$work.input"
+  expect_code 0 "$(cat "$work.code")"
+  expect_file "$work.left" "$work.input"
+  expect_base_outputs
 }
 
 # ------------------------------------------------------------------------
@@ -491,16 +534,336 @@ case_1000_lines_then_100000_comments() {
 }
 
 case_1001st_line_after_100000_comments() {
-  # The limit is crossed at the very end: the removed-line file holds every
-  # comment read before, the trimmed line file stays empty.
+  # The limit is crossed at the very end, when every comment has gone to
+  # the removed-line file: the run fails, and neither output is left.
   setup
   make_1000_lines_then_comments
   echo '2 16 0 0 0 0 10 0' >>lines.ldr
   tool surface.ldr lines.ldr trimmed.ldr removed.ldr </dev/null >"$out"
   expect_code 3 $?
   expect_stdout "\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\nToo many lines in file 2\nPress <Enter> to quit"
-  expect_file trimmed.ldr /dev/null
-  expect_file removed.ldr "$work.comments"
+  expect_only surface.ldr lines.ldr
+  expect_no_stderr
+}
+
+# ------------------------------------------------------------------------
+# Outputs replace what stood at their paths only when the run succeeds. A
+# run that fails after its outputs are made leaves the folder as it was:
+# an older output byte for byte, no new file, no temporary. Cases marked
+# "# wine" run under wine too (tests/faults.cmake).
+
+# A copy of the work folder, beside it, to compare with after a run.
+snapshot() {
+  rm -rf "$work.before"
+  cp -a "$work" "$work.before" || exit 2
+}
+
+# The work folder is as the snapshot: every file byte for byte, every link
+# the same link, nothing more and nothing less.
+expect_as_before() {
+  local changes
+  changes=$(diff -r --no-dereference "$work.before" "$work" 2>&1) ||
+    fail "the work folder changed: $changes"
+}
+
+make_older_outputs() {
+  echo "0 an older trimmed line file" >trimmed.ldr
+  echo "0 an older removed-line file" >removed.ldr
+}
+
+# Makes a failing run twice: with no outputs there, then with older ones.
+expect_failure_keeps_folder() {  # code expected-stdout arguments...
+  local code=$1 expected=$2 older
+  shift 2
+  for older in no yes; do
+    [ "$older" = no ] || make_older_outputs
+    snapshot
+    tool "$@" </dev/null >"$out"
+    expect_code "$code" $?
+    expect_stdout "$expected"
+    expect_as_before
+    expect_no_stderr
+  done
+}
+
+# The base run's standard output up to the moment it writes the trimmed
+# line file.
+until_writing=$'\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\n4 lines in file 2\nComputing intersections\n....\n2 trim(s) performed\nWriting output file\n'
+
+case_triangle_limit_keeps_outputs() {  # wine
+  setup
+  yes '3 16 -1 5 -1 -1 5 3 3 5 -1' | head -n 1001 >surface.ldr
+  expect_failure_keeps_folder 3 "\nRead Tri/Quad file...\nToo many triangles in file 1\nPress <Enter> to quit" \
+    surface.ldr lines.ldr trimmed.ldr removed.ldr
+}
+
+case_line_limit_keeps_outputs() {  # wine
+  # The removed-line file has had the records before the limit.
+  setup
+  yes '2 16 0 0 0 0 10 0' | head -n 1000 >>lines.ldr
+  expect_failure_keeps_folder 3 "\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\nToo many lines in file 2\nPress <Enter> to quit" \
+    surface.ldr lines.ldr trimmed.ldr removed.ldr
+}
+
+case_line_limit_keeps_linked_output() {  # wine
+  # Through a symbolic link, the file it points to is kept.
+  setup
+  mkdir real
+  echo "0 an older trimmed line file" >real/trimmed.ldr
+  ln -s real/trimmed.ldr trimmed.ldr
+  yes '2 16 0 0 0 0 10 0' | head -n 1000 >>lines.ldr
+  snapshot
+  tool surface.ldr lines.ldr trimmed.ldr </dev/null >"$out"
+  expect_code 3 $?
+  expect_as_before
+  expect_no_stderr
+}
+
+case_subfile_unreadable_keeps_outputs() {
+  as_unprivileged_user
+  setup
+  # The library lies beside the work folder: the snapshot can't copy an
+  # unreadable file.
+  rm -rf "$work.lib"
+  mkdir -p "$work.lib/parts"
+  echo '3 16 0 0 0 1 0 0 0 1 0' >"$work.lib/parts/sub.dat"
+  echo '1 16 0 0 0 1 0 0 0 1 0 0 0 1 SUB.DAT' >surface.ldr
+  chmod a-r "$work.lib/parts/sub.dat"
+  expect_failure_keeps_folder 2 "Can't open file\n$work.lib/parts/sub.dat\nPress <Enter> to quit" \
+    -L "$work.lib" surface.ldr lines.ldr trimmed.ldr removed.ldr
+  rm -rf "$work.lib"
+}
+
+# A surface file that can't be read to its end: a terminal whose other
+# side closes while the run reads it (script(1) makes the terminal, and
+# feeds it from a pipe that this script keeps open; the first 16 KiB, read
+# ahead when the file is opened, are comments). The run gets no hang-up
+# signal (it is ignored); its read fails instead.
+surface_read_fails_run() {  # older-outputs(yes|no)
+  setup
+  [ "$1" = no ] || make_older_outputs
+  snapshot
+  rm -f "$work.fifo" "$work.code" "$out"
+  mkfifo "$work.fifo"
+  exec 3<>"$work.fifo"
+  seq 1 2000 | sed "s/^/0 comment /" >&3
+  local command
+  printf -v command '%q ' "${vantrel[@]}" /dev/stdin lines.ldr trimmed.ldr removed.ldr
+  script -qec "trap '' HUP; $command >$(printf %q "$out") 2>$(printf %q "$err"); echo \$? >$(printf %q "$work.code")" \
+    /dev/null <"$work.fifo" >/dev/null 2>&1 &
+  local terminal=$! tries=0
+  until [ "$(find . -maxdepth 1 -name '.vantrel-*' | wc -l)" = 2 ]; do
+    tries=$((tries + 1))
+    if [ "$tries" = 600 ]; then
+      fail "the run made no two temporaries in 60 seconds"
+      break
+    fi
+    sleep 0.1
+  done
+  kill -KILL "$terminal"
+  wait "$terminal" 2>/dev/null
+  exec 3>&-
+  rm -f "$work.fifo"
+  tries=0
+  until [ -s "$work.code" ] || [ "$tries" = 600 ]; do
+    tries=$((tries + 1))
+    sleep 0.1
+  done
+  expect_code 2 "$(cat "$work.code" 2>/dev/null)"
+  expect_stdout "\nRead Tri/Quad file...\nCan't open file\n/dev/stdin\nPress <Enter> to quit"
+  expect_as_before
+  expect_no_stderr
+}
+
+case_surface_read_fails_keeps_outputs() {
+  surface_read_fails_run no
+  surface_read_fails_run yes
+}
+
+# As root a move over /dev/full would replace the device: a device is
+# written in place, and nothing is made in /dev.
+expect_devices_intact() {
+  [ -c /dev/full ] || fail "/dev/full is no longer a character device"
+  [ -c /dev/null ] || fail "/dev/null is no longer a character device"
+  local left
+  left=$(find /dev -maxdepth 1 -name '.vantrel-*' 2>/dev/null)
+  [ -z "$left" ] || fail "temporaries in /dev: $left"
+}
+
+case_removed_write_error_keeps_outputs() {  # wine
+  setup
+  expect_failure_keeps_folder 2 "\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\nCan't write file\n/dev/full\nPress <Enter> to quit" \
+    surface.ldr lines.ldr trimmed.ldr /dev/full
+  expect_devices_intact
+}
+
+case_trimmed_write_error_keeps_outputs() {  # wine
+  setup
+  expect_failure_keeps_folder 2 "${until_writing}Can't write file\n/dev/full\nPress <Enter> to quit" \
+    surface.ldr lines.ldr /dev/full removed.ldr
+  expect_devices_intact
+}
+
+case_removed_read_only_keeps_trimmed() {
+  # Refused after the trimmed line file is made: that one is discarded.
+  as_unprivileged_user
+  setup
+  make_older_outputs
+  chmod a-w removed.ldr
+  snapshot
+  tool surface.ldr lines.ldr trimmed.ldr removed.ldr </dev/null >"$out"
+  expect_code 2 $?
+  expect_stdout "Can't create file\nremoved.ldr\nPress <Enter> to quit"
+  expect_as_before
+  expect_no_stderr
+}
+
+# A run interrupted while its outputs are made: the line file is a pipe
+# that this script keeps open, so the run waits in it. The first 16 KiB
+# (the block read ahead when the file is opened) are comments.
+interrupted_run() {  # signal older-outputs(yes|no)
+  setup
+  [ "$2" = no ] || make_older_outputs
+  snapshot
+  rm -f "$work.fifo"
+  mkfifo "$work.fifo"
+  exec 3<>"$work.fifo"
+  { seq 1 2000 | sed 's/^/0 comment /'; cat lines.ldr; } >&3
+  env --default-signal=INT,TERM,HUP timeout 60 "${vantrel[@]}" \
+    surface.ldr "$work.fifo" trimmed.ldr removed.ldr </dev/null >"$out" 2>"$err" &
+  local pid=$! tries=0
+  until [ "$(find . -maxdepth 1 -name '.vantrel-*' | wc -l)" = 2 ]; do
+    tries=$((tries + 1))
+    if [ "$tries" = 600 ]; then
+      fail "the run made no two temporaries in 60 seconds"
+      break
+    fi
+    sleep 0.1
+  done
+  kill -"$1" "$pid"
+  wait "$pid"
+  local code=$?
+  exec 3>&-
+  rm -f "$work.fifo"
+  expect_code "$(( 128 + $(kill -l "$1") ))" "$code"
+  expect_as_before
+  expect_no_stderr
+}
+
+case_interrupted_run_keeps_outputs() {
+  local signal older
+  for signal in INT TERM HUP; do
+    for older in no yes; do interrupted_run "$signal" "$older"; done
+  done
+}
+
+# Another program holds an output open without letting it be deleted (on
+# Windows; VANTREL_HOLD_OPEN is the program, tests/hold_open.cc): it can't
+# be replaced, so the run fails when it would move the outputs, and neither
+# output is replaced.
+held_open_run() {  # the output held
+  setup
+  make_older_outputs
+  snapshot
+  rm -f "$work.hold" "$work.held"
+  mkfifo "$work.hold"
+  "${launcher[@]}" "$VANTREL_HOLD_OPEN" "$1" <"$work.hold" >"$work.held" 2>/dev/null &
+  local holder=$! tries=0
+  exec 5>"$work.hold"
+  until grep -q held "$work.held" 2>/dev/null; do
+    tries=$((tries + 1))
+    if [ "$tries" = 600 ]; then
+      fail "$1 was not held within 60 seconds"
+      break
+    fi
+    sleep 0.1
+  done
+  tool surface.ldr lines.ldr trimmed.ldr removed.ldr </dev/null >"$out"
+  local code=$?
+  exec 5>&-
+  wait "$holder"
+  rm -f "$work.hold"
+  expect_code 2 "$code"
+  expect_stdout "${until_writing}Can't write file\n$1\nPress <Enter> to quit"
+  expect_as_before
+}
+
+case_trimmed_held_open() {  # wine only
+  held_open_run trimmed.ldr
+}
+
+case_removed_held_open() {  # wine only
+  # The trimmed line file could be moved, but is not.
+  held_open_run removed.ldr
+}
+
+# Succeeding runs.
+
+case_replaced_outputs_keep_permissions() {
+  setup
+  make_older_outputs
+  chmod 640 trimmed.ldr
+  chmod 604 removed.ldr
+  tool surface.ldr lines.ldr trimmed.ldr removed.ldr </dev/null >"$out"
+  expect_code 0 $?
+  expect_base_outputs
+  [ "$(stat -c %a trimmed.ldr)" = 640 ] || fail "trimmed.ldr: mode $(stat -c %a trimmed.ldr), not 640"
+  [ "$(stat -c %a removed.ldr)" = 604 ] || fail "removed.ldr: mode $(stat -c %a removed.ldr), not 604"
+  expect_only surface.ldr lines.ldr trimmed.ldr removed.ldr
+}
+
+case_symbolic_link_outputs_replace_their_targets() {
+  # One link to an older file (whose permissions stay), one to a file
+  # that doesn't exist yet (made through the link).
+  setup
+  mkdir real
+  echo "0 an older trimmed line file" >real/trimmed.ldr
+  chmod 640 real/trimmed.ldr
+  ln -s real/trimmed.ldr trimmed.ldr
+  ln -s "$PWD/real/removed.ldr" removed.ldr
+  tool surface.ldr lines.ldr trimmed.ldr removed.ldr </dev/null >"$out"
+  expect_code 0 $?
+  [ -L trimmed.ldr ] || fail "trimmed.ldr is no longer a symbolic link"
+  [ -L removed.ldr ] || fail "removed.ldr is no longer a symbolic link"
+  expect_file real/trimmed.ldr "$base/expected/trimmed.ldr"
+  expect_file real/removed.ldr "$base/expected/removed.ldr"
+  [ "$(stat -c %a real/trimmed.ldr)" = 640 ] || fail "real/trimmed.ldr: mode $(stat -c %a real/trimmed.ldr), not 640"
+  expect_only surface.ldr lines.ldr trimmed.ldr removed.ldr real \
+    real/trimmed.ldr real/removed.ldr
+  expect_no_stderr
+}
+
+case_outputs_in_folder_without_new_files() {
+  # No temporary can be made beside them: written in place.
+  as_unprivileged_user
+  setup
+  mkdir out
+  echo "0 an older trimmed line file" >out/trimmed.ldr
+  echo "0 an older removed-line file" >out/removed.ldr
+  chmod a-w out
+  tool surface.ldr lines.ldr out/trimmed.ldr out/removed.ldr </dev/null >"$out"
+  local code=$?
+  chmod u+w out
+  expect_code 0 "$code"
+  sed 's|^0 Name: trimmed.ldr|0 Name: out/trimmed.ldr|' "$base/expected/trimmed.ldr" >"$work.trimmed"
+  expect_file out/trimmed.ldr "$work.trimmed"
+  expect_file out/removed.ldr "$base/expected/removed.ldr"
+  expect_only surface.ldr lines.ldr out out/trimmed.ldr out/removed.ldr
+  expect_no_stderr
+}
+
+case_trimmed_to_stdout() {
+  # Standard output is a pipe: /dev/stdout is written in place, the
+  # trimmed lines first (the progress, buffered, follows at the end).
+  setup
+  tool surface.ldr lines.ldr /dev/stdout removed.ldr </dev/null | cat >"$out"
+  expect_code 0 "${PIPESTATUS[0]}"
+  sed 's|^0 Name: trimmed.ldr|0 Name: /dev/stdout|' "$base/expected/trimmed.ldr" >"$work.expected"
+  cat "$base/stdout" >>"$work.expected"
+  expect_stdout_file "$work.expected"
+  expect_file removed.ldr "$base/expected/removed.ldr"
+  expect_only surface.ldr lines.ldr removed.ldr
+  expect_devices_intact
   expect_no_stderr
 }
 

@@ -1,20 +1,28 @@
 # Fault cases that a case folder can't express (closed and broken standard
 # streams, permissions, links, inputs generated at test time): one CTest test
 # per case_ function of fault_cases.sh. They need a POSIX shell and its tools,
-# so they run on Linux only; a launcher in CMAKE_CROSSCOMPILING_EMULATOR
-# (qemu, say) is put in front of the executable.
-
-if(WIN32)
-  return()
-endif()
+# so they run on a Linux host; a launcher in CMAKE_CROSSCOMPILING_EMULATOR
+# (qemu, wine) is put in front of the executable. For the Windows executable
+# only the cases marked "# wine" or "# wine only" are registered: the others
+# test what only Linux has (signals, permission bits, /dev/stdout). Those
+# marked "# wine only" test what only Windows has.
 
 set(vantrel_fault_script "${CMAKE_CURRENT_LIST_DIR}/fault_cases.sh")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              "${vantrel_fault_script}")
+if(WIN32)
+  set(vantrel_fault_case_regex "^case_([a-z0-9_]+)\\(\\) {  # wine( only)?$")
+  # Another program holding a file open.
+  add_executable(hold_open ${CMAKE_CURRENT_LIST_DIR}/hold_open.cc)
+  target_link_libraries(hold_open PRIVATE vantrel_flags)
+  target_link_options(hold_open PRIVATE -municode)
+else()
+  set(vantrel_fault_case_regex "^case_([a-z0-9_]+)\\(\\) {(  # wine)?$")
+endif()
 file(STRINGS "${vantrel_fault_script}" vantrel_fault_lines
-     REGEX "^case_[a-z0-9_]+\\(\\) {$")
+     REGEX "${vantrel_fault_case_regex}")
 foreach(line IN LISTS vantrel_fault_lines)
-  string(REGEX REPLACE "^case_([a-z0-9_]+)\\(\\) {$" "\\1" case "${line}")
+  string(REGEX REPLACE "${vantrel_fault_case_regex}" "\\1" case "${line}")
   add_test(NAME fault.${case}
     COMMAND bash "${vantrel_fault_script}"
       "${CMAKE_CURRENT_LIST_DIR}/cases"
@@ -23,4 +31,8 @@ foreach(line IN LISTS vantrel_fault_lines)
   # 77: the case can't be made here (the reason is in its output).
   set_tests_properties(fault.${case} PROPERTIES
     TIMEOUT 300 LABELS fault SKIP_RETURN_CODE 77)
+  if(WIN32)
+    set_tests_properties(fault.${case} PROPERTIES
+      ENVIRONMENT "VANTREL_HOLD_OPEN=$<TARGET_FILE:hold_open>")
+  endif()
 endforeach()

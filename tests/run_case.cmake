@@ -293,8 +293,8 @@ if(IS_DIRECTORY "${CASE_DIR}/expected")
   endforeach()
 endif()
 
-# The picture: the file of the last --picture option before the paths, as
-# the tool reads them.
+# The picture: the file of the last --picture option before "--", as the
+# tool reads them.
 set(picture "")
 set(next_is "")
 foreach(arg IN LISTS args)
@@ -309,7 +309,7 @@ foreach(arg IN LISTS args)
     set(next_is "folder")
   elseif(arg MATCHES "^--picture=(.+)$")
     set(picture "${CMAKE_MATCH_1}")
-  elseif(arg STREQUAL "--" OR NOT arg MATCHES "^-.")
+  elseif(arg STREQUAL "--")
     break()
   endif()
 endforeach()

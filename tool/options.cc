@@ -24,7 +24,10 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
   int i = 1;
   for (; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg.size() < 2 || arg[0] != '-') break;  // the first path
+    if (arg.size() < 2 || arg[0] != '-') {  // a path ("-" included)
+      line.paths.push_back(argv[i]);
+      continue;
+    }
     if (arg == "--") {
       ++i;
       break;

@@ -5,10 +5,9 @@
 #include <string_view>
 #include <vector>
 
-/// The command line, read: the options, which stand before the paths, and
-/// the paths.
+/// The command line, read: the options, wherever they stand, and the paths.
 struct CommandLine {
-  std::vector<const char*> paths;  // the arguments after the options
+  std::vector<const char*> paths;  // the arguments that are not options
   const char* library = nullptr;   // -L, --library: the library's folder
   const char* picture = nullptr;   // --picture: the picture's file
   bool only_crossings = false;     // --only-crossings
@@ -23,9 +22,9 @@ struct CommandLine {
 };
 
 /// Reads the arguments after the program name (argv[1] to argv[argc - 1]).
-/// The options end at the first argument that doesn't begin with '-' (or
-/// is just "-"), or after "--"; every argument after them is a path. The
-/// number of paths is not checked here.
+/// Before "--", every argument that begins with '-' (other than a lone "-")
+/// is an option, before, among or after the paths; every argument after
+/// "--" is a path. The number of paths is not checked here.
 CommandLine ReadCommandLine(int argc, const char* const* argv);
 
 /// The options that change what a run writes, as a command line would give

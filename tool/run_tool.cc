@@ -16,6 +16,7 @@
 #include "ldraw/subfiles.h"
 #include "ldraw/writer.h"
 #include "platform/console.h"
+#include "platform/output_file.h"
 #include "platform/same_file.h"
 #include "platform/text_file.h"
 #include "tool/options.h"
@@ -41,12 +42,18 @@ struct Input {
 
 // An output file and its writer; the writer flushes before the file closes.
 struct Output {
-  FilePtr file;
+  OutputFile file;
   std::optional<TextWriter> writer;
 
-  void Close() {
+  bool Create(const char* path) {
+    if (!file.Create(path)) return false;
+    writer.emplace(file.file());
+    return true;
+  }
+
+  void Discard() {
     writer.reset();
-    file.reset();
+    file.Discard();
   }
 };
 
@@ -57,13 +64,6 @@ bool OpenInput(const char* path, Input& input) {
   if (!input.file) return false;
   input.reader.emplace(input.file.get());
   return input.reader->Prime();
-}
-
-bool CreateOutput(const char* path, Output& output) {
-  output.file.reset(OpenFile(path, /*for_writing=*/true));
-  if (!output.file) return false;
-  output.writer.emplace(output.file.get());
-  return true;
 }
 
 std::string Count(std::int64_t n, std::string_view text) {
@@ -82,8 +82,14 @@ std::size_t ReserveFor(std::FILE* file, std::size_t limit) {
 
 int RunTool(int argc, char** argv) {
   Console console;
+  Output trimmed_file, removed_file, picture_file;
   // Every error ends the run with a message, the pause and its exit code.
-  auto fail = [&console](std::string_view message, int code) {
+  // What stood at the outputs' paths stays as it was: the outputs made so
+  // far are discarded first, so that none waits through the pause.
+  auto fail = [&](std::string_view message, int code) {
+    trimmed_file.Discard();
+    removed_file.Discard();
+    picture_file.Discard();
     console.Print(message);
     PauseBeforeExit(console);
     return code;
@@ -146,9 +152,9 @@ int RunTool(int argc, char** argv) {
     subfile_paths = surface_files.SubfilePaths();
   }
 
-  // Creating an output truncates it, so an output that names an input (a
-  // sub-file included), or another output, is refused before any output is
-  // created.
+  // An output replaces what stands at its path (or, written in place,
+  // truncates it), so an output that names an input (a sub-file included),
+  // or another output, is refused before any output is created.
   auto names_input = [&](const char* output) {
     if (SameFile(output, line_path) || SameFile(output, surface_path))
       return true;
@@ -170,12 +176,11 @@ int RunTool(int argc, char** argv) {
   if (picture_clashes)
     return fail(file_message("Can't create file\n", picture_path), kExitFile);
 
-  Output trimmed_file, removed_file, picture_file;
-  if (!CreateOutput(trimmed_path, trimmed_file))
+  if (!trimmed_file.Create(trimmed_path))
     return fail(file_message("Can't create file\n", trimmed_path), kExitFile);
-  if (removed_path != nullptr && !CreateOutput(removed_path, removed_file))
+  if (removed_path != nullptr && !removed_file.Create(removed_path))
     return fail(file_message("Can't create file\n", removed_path), kExitFile);
-  if (picture_path != nullptr && !CreateOutput(picture_path, picture_file))
+  if (picture_path != nullptr && !picture_file.Create(picture_path))
     return fail(file_message("Can't create file\n", picture_path), kExitFile);
 
   // Storage for the limits, reserved once. Lifted, the limits are far
@@ -208,6 +213,10 @@ int RunTool(int argc, char** argv) {
   }
   const int triangle_count = static_cast<int>(surfaces.triangles.size());
   console.Print(Count(triangle_count, " triangles in Tri/Quad file\n"));
+  if (surfaces.unfollowed_references != 0)
+    console.Print(Count(surfaces.unfollowed_references,
+                        " sub-file reference(s) in Tri/Quad file not "
+                        "followed; see --library\n"));
 
   console.Print("\nRead Line file...\n");
   TextWriter* removed = removed_file.writer ? &*removed_file.writer : nullptr;
@@ -248,8 +257,6 @@ int RunTool(int argc, char** argv) {
       command.compact ? NumberStyle::kCompact : NumberStyle::kSixDecimals);
   if (!trimmed_file.writer->Flush())
     return fail(file_message("Can't write file\n", trimmed_path), kExitFile);
-  console.Print(Count(line_count, " line(s) written\n"));
-
   if (picture_path != nullptr) {
     const std::string options = OptionsInEffect(command);
     WriteRunPicture(*picture_file.writer, trimmer,
@@ -258,11 +265,18 @@ int RunTool(int argc, char** argv) {
     if (!picture_file.writer->Flush())
       return fail(file_message("Can't write file\n", picture_path), kExitFile);
   }
+  // The outputs are complete: only now do they replace what stood at their
+  // paths.
+  trimmed_file.writer.reset();
+  removed_file.writer.reset();
+  picture_file.writer.reset();
+  OutputFile* const outputs[] = {&trimmed_file.file, &removed_file.file,
+                                 &picture_file.file};
+  if (const OutputFile* failed = CommitOutputs(outputs))
+    return fail(file_message("Can't write file\n", failed->path()), kExitFile);
+  console.Print(Count(line_count, " line(s) written\n"));
 
   surface_file.file.reset();
   line_file.file.reset();
-  trimmed_file.Close();
-  removed_file.Close();
-  picture_file.Close();
   return kExitSuccess;
 }

@@ -124,7 +124,18 @@ const TrimCase kTrimCases[] = {
      {kUpward, {{1, 2, 3}, {4, 5, 6}}},
      0,
      {{0, 0, 0, 0, 10, 0}, {1, 2, 3, 4, 5, 6}}},
-    {"no_segments", {FacingUp(5)}, {}, 0, {}},
+    // Points: segments cut down to where they touched. On the triangle, at
+    // a corner of it, or off it, a point is never trimmed and keeps every
+    // bit (the passes return at once for a segment too short to cross).
+    {"points_kept",
+     {FacingUp(5)},
+     {{{0, 5, 0}, {0, 5, 0}},
+      {{-1, 5, -1}, {-1, 5, -1}},
+      {{0.1, 5.000001, -0.0}, {0.1, 5.000001, -0.0}}},
+     0,
+     {{0, 5, 0, 0, 5, 0},
+      {-1, 5, -1, -1, 5, -1},
+      {0.1, 5.000001, -0.0, 0.1, 5.000001, -0.0}}},
 };
 
 // A pass over one segment: returns its trims.

@@ -4,10 +4,13 @@
 // and the pass of every width, 8 (AVX-512), 4 (AVX2), 2 (SSE2 on x86-64,
 // NEON on 64-bit ARM) and 1, each giving the same number of trims and the
 // same segments, to the bit, under either crossing rule (crossings and
-// touches, or crossings only). A width that this build or processor
-// doesn't run is reported as a skipped test that names it. The inputs are
-// random scenes, scenes built to sit on the test's thresholds, where a
-// single rounding done differently shows, and the fuzz target's inputs.
+// touches, or crossings only). A width that this build doesn't compile, or
+// whose instructions the processor lacks, is reported as a skipped test
+// that names it; a width that the build has and the processor runs, as the
+// operating system reports its features, must run: not running it fails.
+// The inputs are random scenes, scenes built to sit on the test's
+// thresholds, where a single rounding done differently shows, and the fuzz
+// target's inputs.
 
 #include <gtest/gtest.h>
 
@@ -15,11 +18,14 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <span>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -489,6 +495,98 @@ Scene FuzzInputScene(Random& random) {
   return scene;
 }
 
+// ---------------------------------------------------- the widths expected
+
+// The widths that this build must run on this processor, found apart from
+// the trimmer: which widths a build compiles follows from its target
+// (trim/CMakeLists.txt: 2 on x86-64 and on 64-bit ARM with GCC or Clang,
+// 4 and 8 besides on x86-64 where that is not Windows), and which of those
+// the processor runs from the features the operating system reports for it
+// (on Linux, the flags of /proc/cpuinfo: avx2 for 4, avx512f and avx512dq
+// for 8). Width 1 is in every build.
+struct ExpectedWidths {
+  bool known = false;
+  std::vector<int> widths;
+  std::string why;  // what they follow from, or why they aren't known
+
+  bool Has(int width) const {
+    return std::find(widths.begin(), widths.end(), width) != widths.end();
+  }
+};
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VANTREL_TEST_BUILD_HAS_TWO_LANES 1
+#if !defined(_WIN32)
+#define VANTREL_TEST_BUILD_HAS_AVX 1
+#endif
+#elif defined(__aarch64__) && (defined(__GNUC__) || defined(__clang__))
+#define VANTREL_TEST_BUILD_HAS_TWO_LANES 1
+#endif
+
+#if defined(VANTREL_TEST_BUILD_HAS_AVX)
+// The words of the first "flags" line of /proc/cpuinfo; false where there
+// is none.
+bool ProcessorFlags(std::vector<std::string>& flags) {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(cpuinfo, line)) {
+    if (line.rfind("flags", 0) != 0) continue;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::istringstream words(line.substr(colon + 1));
+    for (std::string word; words >> word;) flags.push_back(word);
+    return true;
+  }
+  return false;
+}
+#endif
+
+ExpectedWidths ExpectedWidthsHere() {
+  ExpectedWidths expected;
+  expected.known = true;
+#if defined(VANTREL_TEST_BUILD_HAS_AVX)
+  std::vector<std::string> flags;
+  if (!ProcessorFlags(flags)) {
+    expected.known = false;
+    expected.why = "the processor's features can't be read from /proc/cpuinfo";
+    return expected;
+  }
+  auto has = [&flags](const char* flag) {
+    return std::find(flags.begin(), flags.end(), flag) != flags.end();
+  };
+  const bool avx512 = has("avx512f") && has("avx512dq");
+  const bool avx2 = has("avx2");
+  if (avx512) expected.widths.push_back(8);
+  if (avx2) expected.widths.push_back(4);
+  expected.why = std::string("this build has widths 8, 4, 2 and 1, and "
+                             "/proc/cpuinfo reports ") +
+                 (avx512 ? "avx512f and avx512dq" : "not both avx512f and avx512dq") +
+                 (avx2 ? ", avx2" : ", no avx2");
+#elif defined(VANTREL_TEST_BUILD_HAS_TWO_LANES) && defined(__aarch64__)
+  expected.why = "this build has widths 2 (NEON) and 1 (64-bit ARM)";
+#elif defined(VANTREL_TEST_BUILD_HAS_TWO_LANES)
+  expected.why = "this build has widths 2 and 1 (x86-64 without the AVX files)";
+#else
+  expected.why = "this build has width 1 only (neither x86-64 nor 64-bit ARM)";
+#endif
+#if defined(VANTREL_TEST_BUILD_HAS_TWO_LANES)
+  expected.widths.push_back(2);
+#endif
+  expected.widths.push_back(1);
+  return expected;
+}
+
+// The trimmer runs exactly the widths expected, and its pass is the widest.
+TEST(TrimmerWidthsExpectedTest, RunsEveryWidthTheProcessorHas) {
+  const ExpectedWidths expected = ExpectedWidthsHere();
+  ASSERT_TRUE(expected.known) << expected.why;
+  const std::span<const int> available = Trimmer::AvailableWidths();
+  EXPECT_EQ(std::vector<int>(available.begin(), available.end()),
+            expected.widths)
+      << expected.why;
+  EXPECT_EQ(Trimmer(std::vector<Triangle>{}).width(), expected.widths.front());
+}
+
 // ---------------------------------------------------------------- the test
 
 using Bits = std::vector<std::uint64_t>;
@@ -527,8 +625,12 @@ TEST_P(TrimmerPassTest, SameTrimsAndBitsAsThePlainPass) {
   const auto& [generator, pass, rule] = GetParam();
   if (pass.width.has_value() &&
       !Trimmer::WithWidth(*pass.width, std::vector<Triangle>{}).has_value()) {
+    const ExpectedWidths expected = ExpectedWidthsHere();
+    ASSERT_TRUE(expected.known) << expected.why;
+    ASSERT_FALSE(expected.Has(*pass.width))
+        << "no pass of width " << *pass.width << ", but " << expected.why;
     GTEST_SKIP() << "no pass of width " << *pass.width << " (" << pass.name
-                 << ") in this build on this processor";
+                 << ") in this build on this processor: " << expected.why;
   }
   Random random(generator.seed);
   int total_trims = 0;
