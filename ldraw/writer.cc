@@ -6,15 +6,18 @@
 
 namespace {
 
-void AppendCoordinate(std::string& record, double value) {
+void AppendPoint(std::string& record, const Point3& point) {
   char text[kFixed6BufferSize];
-  record.push_back(' ');
-  record.append(text, FormatFixed6(value, text));
+  for (const double value : {point.x, point.y, point.z}) {
+    record.push_back(' ');
+    record.append(text, FormatFixed6(value, text));
+  }
 }
 
 }  // namespace
 
 void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
+                          std::span<const LinePiece> pieces,
                           std::string_view surface_path,
                           std::string_view line_path,
                           std::string_view trimmed_path) {
@@ -26,10 +29,15 @@ void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
   out.Write(header);
 
   std::string record;
-  for (const Segment& s : lines.segments) {
-    record.assign("2 24");
-    for (const double v : {s.p1.x, s.p1.y, s.p1.z, s.p2.x, s.p2.y, s.p2.z})
-      AppendCoordinate(record, v);
+  for (const LinePiece& piece : pieces) {
+    const LineRecord& line = lines.lines[piece.line];
+    record.assign(line.conditional ? "5 24" : "2 24");
+    AppendPoint(record, piece.segment.p1);
+    AppendPoint(record, piece.segment.p2);
+    if (line.conditional) {
+      AppendPoint(record, line.control1);
+      AppendPoint(record, line.control2);
+    }
     record.push_back('\n');
     out.Write(record);
   }

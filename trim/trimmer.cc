@@ -135,6 +135,37 @@ int Trimmer::Trim(Segment& segment) const {
   return trims;
 }
 
+// The search stops at each crossing and goes on from the next triangle,
+// the line as it was read.
+void Trimmer::FindCrossings(const Segment& line,
+                            std::vector<FoundCrossing>& crossings) const {
+  const PreparedTriangles::Regions regions = triangles_.regions();
+  const int count = triangles_.size();
+  int next = 0;
+  while (next < count) {
+    FoundCrossing found;
+    const int hit =
+        search_(regions, count, next, line.p1, line.p2, rule_, found);
+    if (hit == count) break;
+    crossings.push_back(found);
+    next = hit + 1;
+  }
+}
+
+int Trimmer::Cut(const Segment& line, CutMode mode, LineCut& cut) const {
+  cut.pieces.clear();
+  if (mode == CutMode::kShorten) {
+    Segment piece = line;
+    const int trims = Trim(piece);
+    cut.pieces.push_back(piece);
+    return trims;
+  }
+  cut.crossings.clear();
+  FindCrossings(line, cut.crossings);
+  KeepPieces(line, cut.crossings, cut.order, cut.pieces);
+  return static_cast<int>(cut.crossings.size());
+}
+
 int PlainTrim(std::span<const Triangle> triangles, Segment& segment,
               CrossingRule rule) {
   int trims = 0;
@@ -148,4 +179,30 @@ int PlainTrim(std::span<const Triangle> triangles, Segment& segment,
     }
   }
   return trims;
+}
+
+void PlainCrossings(std::span<const Triangle> triangles, const Segment& line,
+                    CrossingRule rule, std::vector<FoundCrossing>& crossings) {
+  for (const Triangle& t : triangles) {
+    Point3 crossing;
+    TrimEnd end = kTrimP2;
+    if (IntersectSegmentTriangle(t.a, t.b, t.c, line.p1, line.p2, crossing,
+                                 end, rule) == 1)
+      crossings.push_back({crossing, end == kTrimP1});
+  }
+}
+
+int PlainCut(std::span<const Triangle> triangles, const Segment& line,
+             CutMode mode, CrossingRule rule, LineCut& cut) {
+  cut.pieces.clear();
+  if (mode == CutMode::kShorten) {
+    Segment piece = line;
+    const int trims = PlainTrim(triangles, piece, rule);
+    cut.pieces.push_back(piece);
+    return trims;
+  }
+  cut.crossings.clear();
+  PlainCrossings(triangles, line, rule, cut.crossings);
+  KeepPieces(line, cut.crossings, cut.order, cut.pieces);
+  return static_cast<int>(cut.crossings.size());
 }
