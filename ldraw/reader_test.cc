@@ -388,8 +388,9 @@ VANTREL_CASE_TABLE(ReadConditionalLinesTest, ConditionalCase,
 // Conditional lines count toward the limit with the edge lines; without
 // them, they don't.
 TEST(ReadConditionalLines, CountTowardTheLimit) {
-  const std::string input = kLine + kConditional + "0 a\n" + kConditional +
-                            kLine + "0 b\n";
+  // The fourth line, past the limit of 3, is a conditional line.
+  const std::string input = kLine + kConditional + kLine + "0 a\n" +
+                            kConditional + "0 b\n";
   for (const auto& [conditional, result, stored, removed] :
        {std::tuple{ConditionalLines::kLines, ReadResult::kLimitExceeded,
                    std::size_t{3}, std::string("0 a\n")},
