@@ -14,13 +14,24 @@
 
 namespace {
 
+// Tests one prepared triangle: whether the segment p-q crosses it, and
+// where.
+bool CrossesOne(const TriangleView& triangle, const Point3& p, const Point3& q,
+                CrossingRule rule, FoundCrossing& found) {
+  Crossings<ScalarOps> out{};
+  if (!CrossingSteps<ScalarOps>(triangle, p, q, true, rule, out)) return false;
+  found.point = Point3{out.x, out.y, out.z};
+  found.p_goes = out.p_goes;
+  return true;
+}
+
 // Tests one prepared triangle and, when the segment p-q crosses it,
 // replaces the end that goes.
 bool TrimByOne(const TriangleView& triangle, Point3& p, Point3& q,
                CrossingRule rule) {
-  Crossings<ScalarOps> out{};
-  if (!CrossingSteps<ScalarOps>(triangle, p, q, true, rule, out)) return false;
-  (out.p_goes ? p : q) = Point3{out.x, out.y, out.z};
+  FoundCrossing found;
+  if (!CrossesOne(triangle, p, q, rule, found)) return false;
+  (found.p_goes ? p : q) = found.point;
   return true;
 }
 
@@ -136,7 +147,7 @@ int Trimmer::Trim(Segment& segment) const {
 }
 
 // The search stops at each crossing and goes on from the next triangle,
-// the line as it was read.
+// with the line as it was read.
 void Trimmer::FindCrossings(const Segment& line,
                             std::vector<FoundCrossing>& crossings) const {
   const PreparedTriangles::Regions regions = triangles_.regions();
@@ -149,6 +160,16 @@ void Trimmer::FindCrossings(const Segment& line,
     if (hit == count) break;
     crossings.push_back(found);
     next = hit + 1;
+
+    // Crossings come in runs as trims do (see Trim): the triangles after
+    // one are tested one at a time until one isn't crossed.
+    bool crossed = true;
+    while (crossed && next < count) {
+      crossed = CrossesOne(ViewAt(regions, next), line.p1, line.p2, rule_,
+                           found);
+      if (crossed) crossings.push_back(found);
+      ++next;
+    }
   }
 }
 
