@@ -10,6 +10,8 @@ struct CommandLine {
   std::vector<const char*> paths;  // the arguments that are not options
   const char* library = nullptr;   // -L, --library: the library's folder
   bool only_crossings = false;     // --only-crossings
+  bool conditional_lines = false;  // --conditional-lines
+  bool split = false;              // --split
   bool no_limits = false;          // --no-limits
   bool compact = false;            // --compact
   bool help = false;               // -h, --help
