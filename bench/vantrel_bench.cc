@@ -57,17 +57,24 @@ Sets ReadSets(const Workload& workload) {
   return sets;
 }
 
+std::vector<Segment> SegmentsOf(const LineSet& lines) {
+  std::vector<Segment> segments;
+  for (const LineRecord& line : lines.lines) segments.push_back(line.segment);
+  return segments;
+}
+
 // Trims every line with `trim_one`. Each iteration trims a fresh copy of
 // the lines (a copy of 48 kB, the same for every pass).
 template <class TrimOne>
 void TrimEveryLine(benchmark::State& state, Sets& sets, TrimOne trim_one) {
-  const std::vector<Segment> original = sets.lines.segments;
+  const std::vector<Segment> original = SegmentsOf(sets.lines);
+  std::vector<Segment> segments;
   int trims = 0;
   for (auto _ : state) {
-    sets.lines.segments = original;
+    segments = original;
     trims = 0;
-    for (Segment& segment : sets.lines.segments) trims += trim_one(segment);
-    benchmark::DoNotOptimize(sets.lines.segments.data());
+    for (Segment& segment : segments) trims += trim_one(segment);
+    benchmark::DoNotOptimize(segments.data());
   }
   state.counters["trims"] = trims;
   state.counters["pairs"] = static_cast<double>(
@@ -98,6 +105,41 @@ void TrimSetsWithWidth(benchmark::State& state, Sets sets, int width) {
 void TrimWithWidth(benchmark::State& state, const Workload& workload,
                    int width) {
   TrimSetsWithWidth(state, ReadSets(workload), width);
+}
+
+// The tool's pass with --split (Trimmer::Cut with CutMode::kSplit) of
+// `width` over every line, the pieces of every line gathered as the tool
+// gathers them; or the plain split (PlainCut) where `width` is 0.
+void Split(benchmark::State& state, const Workload& workload, int width) {
+  const Sets sets = ReadSets(workload);
+  const std::vector<Segment> lines = SegmentsOf(sets.lines);
+  std::optional<Trimmer> trimmer;
+  if (width != 0) {
+    trimmer = Trimmer::WithWidth(width, sets.surfaces.triangles);
+    if (!trimmer.has_value()) {
+      state.SkipWithError("no pass of this width on this processor");
+      return;
+    }
+  }
+  LineCut cut;
+  std::vector<Segment> pieces;
+  pieces.reserve(lines.size());
+  std::int64_t crossings = 0;
+  for (auto _ : state) {
+    pieces.clear();
+    crossings = 0;
+    for (const Segment& line : lines) {
+      crossings += trimmer.has_value()
+                       ? trimmer->Cut(line, CutMode::kSplit, cut)
+                       : PlainCut(sets.surfaces.triangles, line,
+                                  CutMode::kSplit,
+                                  CrossingRule::kCrossOrTouch, cut);
+      pieces.insert(pieces.end(), cut.pieces.begin(), cut.pieces.end());
+    }
+    benchmark::DoNotOptimize(pieces.data());
+  }
+  state.counters["crossings"] = static_cast<double>(crossings);
+  state.counters["pieces"] = static_cast<double>(pieces.size());
 }
 
 // The trimmer's pass of `width` on "realistic-x100", made when first run
@@ -209,14 +251,14 @@ void TrimPart(benchmark::State& state, const std::string& library,
 
 void ReadLines(benchmark::State& state, const Workload& workload) {
   LineSet lines;
-  lines.segments.reserve(LineLimit);
+  lines.lines.reserve(LineLimit);
   for (auto _ : state) {
-    lines.segments.clear();
+    lines.lines.clear();
     TextReader in(workload.lines, LineEnds::kLf);
     ReadLineFile(in, nullptr, lines);
-    benchmark::DoNotOptimize(lines.segments.data());
+    benchmark::DoNotOptimize(lines.lines.data());
   }
-  state.counters["lines"] = static_cast<double>(lines.segments.size());
+  state.counters["lines"] = static_cast<double>(lines.lines.size());
 }
 
 void ReadSurfaces(benchmark::State& state, const Workload& workload) {
@@ -234,11 +276,14 @@ void ReadSurfaces(benchmark::State& state, const Workload& workload) {
 // The trimmed line file of 1000 lines: 6000 coordinates.
 void WriteLines(benchmark::State& state, const Workload& workload) {
   const Sets sets = ReadSets(workload);
+  std::vector<LinePiece> pieces;
+  for (std::size_t i = 0; i < sets.lines.lines.size(); ++i)
+    pieces.push_back({sets.lines.lines[i].segment, i});
   std::string text;
   for (auto _ : state) {
     text.clear();
     TextWriter out(&text, LineEnds::kLf);
-    WriteTrimmedLineFile(out, sets.lines, "surface.ldr", "lines.ldr",
+    WriteTrimmedLineFile(out, sets.lines, pieces, "surface.ldr", "lines.ldr",
                          "trimmed.ldr");
     benchmark::DoNotOptimize(text.data());
   }
@@ -250,7 +295,7 @@ void WriteLines(benchmark::State& state, const Workload& workload) {
 void FormatCoordinates(benchmark::State& state, const Workload& workload) {
   const Sets sets = ReadSets(workload);
   std::vector<double> values;
-  for (const Segment& s : sets.lines.segments) {
+  for (const Segment& s : SegmentsOf(sets.lines)) {
     for (const double v : {s.p1.x, s.p1.y, s.p1.z, s.p2.x, s.p2.y, s.p2.z})
       values.push_back(v);
   }
@@ -295,6 +340,24 @@ class SpeedUpReporter : public benchmark::ConsoleReporter {
         std::printf("  %-14s width %d%s: %6.2fx\n", workload, width,
                     width == tools_width ? " (the tool's)" : "",
                     base->second / fast->second);
+      }
+    }
+    std::printf("\nThe split pass's time over the default pass's%s:\n",
+                medians_.empty() ? "" : " (medians)");
+    for (const char* workload : WorkloadNames()) {
+      std::vector<std::string> passes = {"plain", "width:1"};
+      if (tools_width != 1)
+        passes.push_back("width:" + std::to_string(tools_width));
+      for (const std::string& pass : passes) {
+        const auto shorten =
+            times_.find(std::string("trim/") + workload + "/" + pass);
+        const auto split =
+            times_.find(std::string("split/") + workload + "/" + pass);
+        if (shorten == times_.end() || split == times_.end() ||
+            shorten->second <= 0)
+          continue;
+        std::printf("  %-14s %-8s: %6.2fx\n", workload, pass.c_str(),
+                    split->second / shorten->second);
       }
     }
   }
@@ -347,6 +410,20 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMicrosecond);
     }
   }
+  // The pass with --split: the plain split, the tool's width and one lane.
+  const int tools_width = Trimmer::AvailableWidths().front();
+  for (const Workload& w : workloads) {
+    const std::string prefix = std::string("split/") + w.name + "/";
+    benchmark::RegisterBenchmark((prefix + "plain").c_str(), Split, w, 0)
+        ->Unit(benchmark::kMicrosecond);
+    for (const int width : {tools_width, 1}) {
+      benchmark::RegisterBenchmark(
+          (prefix + "width:" + std::to_string(width)).c_str(), Split, w,
+          width)
+          ->Unit(benchmark::kMicrosecond);
+      if (tools_width == 1) break;
+    }
+  }
   const Workload& realistic = workloads[0];
   benchmark::RegisterBenchmark("prepare/triangles", Prepare, realistic)
       ->Unit(benchmark::kMicrosecond);
@@ -362,7 +439,6 @@ int main(int argc, char** argv) {
 
   // Beyond the full size: the tool's pass and the one-lane pass, the
   // pass of every build.
-  const int tools_width = Trimmer::AvailableWidths().front();
   for (const int width : {tools_width, 1}) {
     benchmark::RegisterBenchmark(
         ("large/realistic-x100/width:" + std::to_string(width)).c_str(),

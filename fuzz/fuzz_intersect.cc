@@ -1,7 +1,8 @@
 // Fuzz target: the crossing test on arbitrary inputs.
 //
 // The first byte chooses how the rest becomes the fifteen coordinates
-// (triangle a, b, c, then segment p, q):
+// (triangle a, b, c, then segment p, q), and up to 63 more (seven more
+// triangles, for the split pass below, which its second bit turns on):
 //
 //  - even: raw doubles, 8 bytes each (any bits: NaN, infinities, subnormals,
 //    values whose products overflow). Checked: the properties that hold for
@@ -76,6 +77,24 @@
 // 2^-10. So when the exact s and u of the exact crossing lie inside the
 // triangle by that margin the tool must accept, and when they lie outside by
 // it the tool must reject.
+//
+// The split pass
+// --------------
+// Where the first byte's second bit is set (it makes the trimmers of every
+// width for each input, some fifty times the cost of the rest), the
+// segment against the first triangle and the extra ones, under both
+// rules, through the trimmer of every width this processor runs
+// (Trimmer::Cut with CutMode::kSplit: the search continued past each
+// crossing) and through the plain split (PlainCut: every triangle through
+// IntersectSegmentTriangle): the same count, the same crossings and the
+// same pieces, to the bit. Then the rule's own properties: the count is the
+// number of crossings; a segment without crossings is one piece, as read;
+// every end of a piece is p, q or a crossing's point, to the bit; pieces
+// don't outnumber the crossings plus one; and where one crossing applies
+// both ways (the split finds one, and shortening trims once: a shortened
+// segment can meet triangles that the one as read doesn't, its new end
+// lying on them), the one piece (if any) is the shortened segment, to the
+// bit.
 
 #include <cmath>
 #include <cstddef>
@@ -84,8 +103,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "geometry/intersect.h"
+#include "trim/trimmer.h"
 
 namespace {
 
@@ -214,17 +235,74 @@ void CheckGrid(const std::int16_t k[15], int scale, int result,
     Check(result == 0, "a crossing well outside the triangle is rejected");
 }
 
+bool SameBits(const Point3& a, const Point3& b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+
+bool SameBits(const Segment& a, const Segment& b) {
+  return SameBits(a.p1, b.p1) && SameBits(a.p2, b.p2);
+}
+
+void CheckSplit(const std::vector<Triangle>& triangles, const Segment& line,
+                CrossingRule rule) {
+  LineCut plain;
+  const int count = PlainCut(triangles, line, CutMode::kSplit, rule, plain);
+  for (const int width : Trimmer::AvailableWidths()) {
+    const Trimmer trimmer = *Trimmer::WithWidth(width, triangles, rule);
+    LineCut cut;
+    Check(trimmer.Cut(line, CutMode::kSplit, cut) == count,
+          "the split pass finds as many crossings as the plain split");
+    bool same = cut.crossings.size() == plain.crossings.size() &&
+                cut.pieces.size() == plain.pieces.size();
+    for (std::size_t i = 0; same && i < cut.crossings.size(); ++i) {
+      same = SameBits(cut.crossings[i].point, plain.crossings[i].point) &&
+             cut.crossings[i].p_goes == plain.crossings[i].p_goes;
+    }
+    for (std::size_t i = 0; same && i < cut.pieces.size(); ++i)
+      same = SameBits(cut.pieces[i], plain.pieces[i]);
+    Check(same, "the split pass gives the plain split's crossings and pieces");
+  }
+
+  Check(static_cast<std::size_t>(count) == plain.crossings.size(),
+        "the split's count is its number of crossings");
+  if (count == 0) {
+    Check(plain.pieces.size() == 1 && SameBits(plain.pieces[0], line),
+          "a segment without crossings is one piece, as read");
+  }
+  Check(plain.pieces.size() <= plain.crossings.size() + 1,
+        "no more pieces than crossings plus one");
+  for (const Segment& piece : plain.pieces) {
+    for (const Point3& end : {piece.p1, piece.p2}) {
+      bool found = SameBits(end, line.p1) || SameBits(end, line.p2);
+      for (const FoundCrossing& c : plain.crossings)
+        found = found || SameBits(end, c.point);
+      Check(found, "a piece's ends are the segment's ends or crossings");
+    }
+  }
+  Segment shortened = line;
+  if (count == 1 && PlainTrim(triangles, shortened, rule) == 1 &&
+      !plain.pieces.empty()) {
+    Check(plain.pieces.size() == 1 && SameBits(plain.pieces[0], shortened),
+          "with one crossing, the piece kept is the shortened segment");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size == 0) return 0;
   const bool grid = (data[0] & 1) != 0;
+  const bool split = (data[0] & 2) != 0;
   ++data;
   --size;
 
-  double v[15] = {};
-  std::int16_t k[15] = {};
+  // Fifteen values, and up to 63 more for seven more triangles: as many
+  // whole triangles as the input holds.
+  constexpr int kMost = 15 + 7 * 9;
+  double v[kMost] = {};
+  int extra_triangles = 0;
+  std::int16_t k[kMost] = {};
   int scale = 0;
   if (grid) {
     if (size == 0) return 0;
@@ -232,10 +310,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     ++data;
     --size;
     std::memcpy(k, data, size < sizeof k ? size : sizeof k);
-    for (int i = 0; i < 15; ++i) v[i] = std::ldexp(static_cast<double>(k[i]), scale);
+    for (int i = 0; i < kMost; ++i)
+      v[i] = std::ldexp(static_cast<double>(k[i]), scale);
+    extra_triangles = static_cast<int>(size / sizeof(std::int16_t)) - 15;
   } else {
     std::memcpy(v, data, size < sizeof v ? size : sizeof v);
+    extra_triangles = static_cast<int>(size / sizeof(double)) - 15;
   }
+  extra_triangles = extra_triangles < 0 ? 0 : extra_triangles / 9;
+  if (extra_triangles > 7) extra_triangles = 7;
   const Point3 in[5] = {{v[0], v[1], v[2]},    {v[3], v[4], v[5]},
                         {v[6], v[7], v[8]},    {v[9], v[10], v[11]},
                         {v[12], v[13], v[14]}};
@@ -271,5 +354,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   CheckAnyInput(in, result, crossing, end);
   if (grid) CheckGrid(k, scale, result, crossing, end, only_result);
+
+  if (!split) return 0;
+  std::vector<Triangle> triangles = {{in[0], in[1], in[2]}};
+  for (int t = 0; t < extra_triangles; ++t) {
+    const double* c = v + 15 + 9 * t;
+    triangles.push_back(
+        {{c[0], c[1], c[2]}, {c[3], c[4], c[5]}, {c[6], c[7], c[8]}});
+  }
+  for (const CrossingRule rule :
+       {CrossingRule::kCrossOrTouch, CrossingRule::kCrossOnly})
+    CheckSplit(triangles, Segment{in[3], in[4]}, rule);
   return 0;
 }

@@ -106,6 +106,12 @@ bool Finite(const Point3& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
+std::vector<Segment> SegmentsOf(const LineSet& lines) {
+  std::vector<Segment> segments;
+  for (const LineRecord& line : lines.lines) segments.push_back(line.segment);
+  return segments;
+}
+
 // What one line gives on its own.
 struct LineResult {
   std::vector<Triangle> triangles;  // as a surface file
@@ -137,8 +143,10 @@ LineResult ReadOneLine(const std::string& line, bool first) {
   Check(removed.substr(0, skip) == text.substr(0, skip),
         "the empty line before it is copied");
   removed.erase(0, skip);
-  result.segments = lines.segments;
+  result.segments = SegmentsOf(lines);
   Check(result.segments.size() <= 1, "one line gives at most one segment");
+  for (const LineRecord& l : lines.lines)
+    Check(!l.conditional, "no conditional lines unless asked for");
   result.removed = !removed.empty();
   Check(result.removed != (result.segments.size() == 1),
         "a line is either a segment or copied, never both or neither");
@@ -164,6 +172,42 @@ LineResult ReadOneLine(const std::string& line, bool first) {
     Check(Finite(t.a) && Finite(t.b) && Finite(t.c), "corners are finite");
   for (const Segment& s : result.segments)
     Check(Finite(s.p1) && Finite(s.p2), "ends are finite");
+
+  // With conditional lines read too: an edge line is read as before, a
+  // conditional line is a line with its control points instead of a
+  // copied record, and nothing else changes.
+  TextReader conditional_in(std::string_view(text), LineEnds::kLf);
+  std::string conditional_removed;
+  LineSet conditional_lines;
+  {
+    TextWriter writer(&conditional_removed, LineEnds::kLf);
+    Check(ReadLineFile(conditional_in, &writer, conditional_lines, LineLimit,
+                       ConditionalLines::kLines) == ReadResult::kOk,
+          "one line reads without error with conditional lines");
+  }
+  conditional_removed.erase(0, skip);
+  Check(conditional_lines.lines.size() <= 1,
+        "one line gives at most one line with conditional lines");
+  Check(conditional_removed.empty() == (conditional_lines.lines.size() == 1),
+        "a line is either a line or copied, with conditional lines too");
+  if (conditional_lines.lines.size() == 1) {
+    const LineRecord& l = conditional_lines.lines[0];
+    if (l.conditional) {
+      Check(has_type && type == 5 && result.removed,
+            "a conditional line has type 5, and is copied without them");
+      Check(Finite(l.segment.p1) && Finite(l.segment.p2) &&
+                Finite(l.control1) && Finite(l.control2),
+            "a conditional line's points are finite");
+    } else {
+      Check(result.segments.size() == 1 &&
+                SameBits(l.segment.p1, result.segments[0].p1) &&
+                SameBits(l.segment.p2, result.segments[0].p2),
+            "an edge line reads the same with conditional lines");
+    }
+  } else {
+    Check(conditional_removed == removed,
+          "a record that is not a line is copied the same way");
+  }
   return result;
 }
 
@@ -189,7 +233,7 @@ FileResult ReadBoth(const std::string& text, LineEnds mode, bool via_file) {
       LineSet lines;
       TextWriter writer(&r.removed, mode);
       r.line_result = ReadLineFile(in, &writer, lines);
-      r.segments = lines.segments;
+      r.segments = SegmentsOf(lines);
     }
   };
   if (!via_file) {

@@ -12,6 +12,7 @@ constexpr int kTypeReference = 1;
 constexpr int kTypeLine = 2;
 constexpr int kTypeTriangle = 3;
 constexpr int kTypeQuadrilateral = 4;
+constexpr int kTypeConditionalLine = 5;
 
 }  // namespace
 
@@ -42,16 +43,27 @@ ReadResult ReadSurfaceFile(TextReader& in, SurfaceSet& surfaces,
 }
 
 ReadResult ReadLineFile(TextReader& in, TextWriter* removed, LineSet& lines,
-                        std::size_t limit) {
+                        std::size_t limit, ConditionalLines conditional) {
   RecordReader records(in);
-  double c[6];
+  double c[12];
   while (records.Next()) {
     std::string_view fields = records.fields();
     int type = 0;
-    if (ScanInt(fields, type) && type == kTypeLine && ScanElement(fields, c, 6)) {
-      if (lines.segments.size() + 1 > limit)
-        return ReadResult::kLimitExceeded;
-      lines.segments.push_back({PointAt(c), PointAt(c + 3)});
+    const bool scanned = ScanInt(fields, type);
+    const bool line = scanned && type == kTypeLine && ScanElement(fields, c, 6);
+    const bool conditional_line =
+        scanned && type == kTypeConditionalLine &&
+        conditional == ConditionalLines::kLines && ScanElement(fields, c, 12);
+    if (line || conditional_line) {
+      if (lines.lines.size() + 1 > limit) return ReadResult::kLimitExceeded;
+      LineRecord record;
+      record.segment = {PointAt(c), PointAt(c + 3)};
+      if (conditional_line) {
+        record.control1 = PointAt(c + 6);
+        record.control2 = PointAt(c + 9);
+        record.conditional = true;
+      }
+      lines.lines.push_back(record);
     } else if (removed != nullptr) {
       removed->Write(records.line());
     }

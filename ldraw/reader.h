@@ -21,10 +21,20 @@ enum class ReadResult {
 ReadResult ReadSurfaceFile(TextReader& in, SurfaceSet& surfaces,
                            std::size_t limit = TriangleLimit);
 
-/// Appends the segments of the line file's type-2 records to `lines`, and
-/// copies every other record, whole and in order, to `removed` (when not
-/// null). Stops at the record that takes the count past `limit`.
+/// What the line file's type-5 records (conditional lines) are.
+enum class ConditionalLines {
+  kRemoved,  // records like any other that is not a line
+  kLines,    // lines, read by the rules of type-2 records
+};
+
+/// Appends the lines of the line file's type-2 records to `lines` (and
+/// those of its type-5 records, with `conditional` kLines: a colour and
+/// twelve coordinates, the last six the control points), and copies every
+/// other record, whole and in order, to `removed` (when not null). Stops at
+/// the record that takes the count past `limit`.
 ReadResult ReadLineFile(TextReader& in, TextWriter* removed, LineSet& lines,
-                        std::size_t limit = LineLimit);
+                        std::size_t limit = LineLimit,
+                        ConditionalLines conditional =
+                            ConditionalLines::kRemoved);
 
 #endif  // VANTREL_LDRAW_READER_H_

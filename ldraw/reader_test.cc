@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/text_file.h"
@@ -29,8 +31,10 @@ std::vector<TriangleCoordinates> Coordinates(const SurfaceSet& surfaces) {
 
 std::vector<SegmentCoordinates> Coordinates(const LineSet& lines) {
   std::vector<SegmentCoordinates> out;
-  for (const Segment& s : lines.segments)
+  for (const LineRecord& line : lines.lines) {
+    const Segment& s = line.segment;
     out.push_back({s.p1.x, s.p1.y, s.p1.z, s.p2.x, s.p2.y, s.p2.z});
+  }
   return out;
 }
 
@@ -333,6 +337,111 @@ TEST_P(ReadLineFileTest, ReadsLinesWithoutRemovedFile) {
 
 VANTREL_CASE_TABLE(ReadLineFileTest, LineCase, kLineCases);
 
+// Without conditional lines, no line read is one.
+TEST_P(ReadLineFileTest, ReadsNoConditionalLinesByDefault) {
+  const LineCase& c = GetParam();
+  TextReader in(std::string_view(c.input), LineEnds::kLf);
+  LineSet lines;
+  ASSERT_EQ(ReadLineFile(in, nullptr, lines), ReadResult::kOk);
+  for (const LineRecord& line : lines.lines) EXPECT_FALSE(line.conditional);
+}
+
+// ------------------------------------------------ line file, conditional lines
+
+using ConditionalCoordinates = std::array<double, 12>;
+
+struct ConditionalCase {
+  const char* name;
+  std::string input;
+  // Each line read: its twelve numbers (the last six 0 for an edge line)
+  // and whether it is a conditional line.
+  std::vector<std::pair<ConditionalCoordinates, bool>> expected;
+  std::string removed;
+};
+
+const std::string kConditional = "5 24 1 2 3 4 5 6 7 8 9 10 11 12\n";
+constexpr ConditionalCoordinates kConditionalRead = {1, 2, 3, 4,  5,  6,
+                                                     7, 8, 9, 10, 11, 12};
+constexpr ConditionalCoordinates kLineAsConditional = {1, 2, 3, 4, 5, 6,
+                                                       0, 0, 0, 0, 0, 0};
+
+const ConditionalCase kConditionalCases[] = {
+    {"conditional_line", kConditional, {{kConditionalRead, true}}, ""},
+    // In their places among the edge lines.
+    {"among_edge_lines",
+     "0 a\n" + kLine + kConditional + kLine + "5 16 0 0 0 1 1 1 2 2 2 3 3 3\n",
+     {{kLineAsConditional, false},
+      {kConditionalRead, true},
+      {kLineAsConditional, false},
+      {{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3}, true}},
+     "0 a\n"},
+    // The rules of edge lines: a direct colour, number forms, text after
+    // the last field.
+    {"same_rules_as_edge_lines",
+     "+5 0x2FF0000 -1.5 .25 1e1 0x1p3 +2 -0 1 2 3 4 5 6 x\n",
+     {{{-1.5, 0.25, 10, 8, 2, -0.0, 1, 2, 3, 4, 5, 6}, true}},
+     ""},
+    // Not complete, finite lines: to the removed-line file.
+    {"eleven_numbers", "5 24 1 2 3 4 5 6 7 8 9 10 11\n", {},
+     "5 24 1 2 3 4 5 6 7 8 9 10 11\n"},
+    {"nan_control_point", "5 24 1 2 3 4 5 6 7 8 9 10 nan 12\n", {},
+     "5 24 1 2 3 4 5 6 7 8 9 10 nan 12\n"},
+    {"infinite_end", "5 24 1 2 3 4 inf 6 7 8 9 10 11 12\n", {},
+     "5 24 1 2 3 4 inf 6 7 8 9 10 11 12\n"},
+    {"overflowing_control_point", "5 24 1 2 3 4 5 6 7 8 9 10 11 1e999\n", {},
+     "5 24 1 2 3 4 5 6 7 8 9 10 11 1e999\n"},
+    {"no_colour", "5\n", {}, "5\n"},
+};
+
+class ReadConditionalLinesTest
+    : public testing::TestWithParam<ConditionalCase> {};
+
+TEST_P(ReadConditionalLinesTest, ReadsThemAsLines) {
+  const ConditionalCase& c = GetParam();
+  TextReader in(std::string_view(c.input), LineEnds::kLf);
+  std::string removed_text;
+  TextWriter removed(&removed_text, LineEnds::kLf);
+  LineSet lines;
+  ASSERT_EQ(ReadLineFile(in, &removed, lines, LineLimit,
+                         ConditionalLines::kLines),
+            ReadResult::kOk);
+  std::vector<std::pair<ConditionalCoordinates, bool>> got;
+  for (const LineRecord& line : lines.lines) {
+    const Segment& s = line.segment;
+    got.push_back({{s.p1.x, s.p1.y, s.p1.z, s.p2.x, s.p2.y, s.p2.z,
+                    line.control1.x, line.control1.y, line.control1.z,
+                    line.control2.x, line.control2.y, line.control2.z},
+                   line.conditional});
+  }
+  EXPECT_EQ(got, c.expected);
+  EXPECT_EQ(removed_text, c.removed);
+}
+
+VANTREL_CASE_TABLE(ReadConditionalLinesTest, ConditionalCase,
+                   kConditionalCases);
+
+// Conditional lines count toward the limit with the edge lines; without
+// them, they don't.
+TEST(ReadConditionalLines, CountTowardTheLimit) {
+  // The fourth line, past the limit of 3, is a conditional line.
+  const std::string input = kLine + kConditional + kLine + "0 a\n" +
+                            kConditional + "0 b\n";
+  for (const auto& [conditional, result, stored, removed] :
+       {std::tuple{ConditionalLines::kLines, ReadResult::kLimitExceeded,
+                   std::size_t{3}, std::string("0 a\n")},
+        std::tuple{ConditionalLines::kRemoved, ReadResult::kOk,
+                   std::size_t{2},
+                   kConditional + "0 a\n" + kConditional + "0 b\n"}}) {
+    TextReader in(std::string_view(input), LineEnds::kLf);
+    std::string removed_text;
+    TextWriter out(&removed_text, LineEnds::kLf);
+    LineSet lines;
+    EXPECT_EQ(ReadLineFile(in, &out, lines, 3, conditional), result);
+    EXPECT_EQ(lines.lines.size(), stored);
+    EXPECT_EQ(removed_text, removed);
+  }
+}
+
 TEST(ReadLineFile, CrLfLineEnds) {
   // Line ends come in as CR LF and go out as CR LF; a lone CR is kept.
   const std::string input =
@@ -387,7 +496,7 @@ TEST_P(ReadLineFileLimitTest, CountsLines) {
   TextWriter removed(&removed_text, LineEnds::kLf);
   LineSet lines;
   EXPECT_EQ(ReadLineFile(in, &removed, lines, c.limit), c.result);
-  EXPECT_EQ(lines.segments.size(), c.stored);
+  EXPECT_EQ(lines.lines.size(), c.stored);
   EXPECT_EQ(removed_text, c.removed);
 }
 

@@ -9,17 +9,21 @@ namespace {
 
 // Every number of a record goes through here. The compact text is never
 // longer than the six-decimal one.
-void AppendCoordinate(std::string& record, double value, NumberStyle numbers) {
+void AppendPoint(std::string& record, const Point3& point,
+                 NumberStyle numbers) {
   char text[kFixed6BufferSize];
-  record.push_back(' ');
-  record.append(text, numbers == NumberStyle::kCompact
-                          ? FormatCompact(value, text)
-                          : FormatFixed6(value, text));
+  for (const double value : {point.x, point.y, point.z}) {
+    record.push_back(' ');
+    record.append(text, numbers == NumberStyle::kCompact
+                            ? FormatCompact(value, text)
+                            : FormatFixed6(value, text));
+  }
 }
 
 }  // namespace
 
 void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
+                          std::span<const LinePiece> pieces,
                           std::string_view surface_path,
                           std::string_view line_path,
                           std::string_view trimmed_path,
@@ -32,10 +36,15 @@ void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
   out.Write(header);
 
   std::string record;
-  for (const Segment& s : lines.segments) {
-    record.assign("2 24");
-    for (const double v : {s.p1.x, s.p1.y, s.p1.z, s.p2.x, s.p2.y, s.p2.z})
-      AppendCoordinate(record, v, numbers);
+  for (const LinePiece& piece : pieces) {
+    const LineRecord& line = lines.lines[piece.line];
+    record.assign(line.conditional ? "5 24" : "2 24");
+    AppendPoint(record, piece.segment.p1, numbers);
+    AppendPoint(record, piece.segment.p2, numbers);
+    if (line.conditional) {
+      AppendPoint(record, line.control1, numbers);
+      AppendPoint(record, line.control2, numbers);
+    }
     record.push_back('\n');
     out.Write(record);
   }

@@ -1,6 +1,7 @@
 #ifndef VANTREL_LDRAW_WRITER_H_
 #define VANTREL_LDRAW_WRITER_H_
 
+#include <span>
 #include <string_view>
 
 #include "ldraw/sets.h"
@@ -13,10 +14,13 @@ enum class NumberStyle {
 };
 
 /// Writes the trimmed line file: a header naming the line file, the surface
-/// file and this file by the paths given, one "2 24 ..." record per segment
-/// in `lines` order (each coordinate in the style `numbers`), and the end
-/// line "0".
+/// file and this file by the paths given, one record per piece in `pieces`
+/// order, and the end line "0". A piece of an edge line is "2 24 x1 y1 z1
+/// x2 y2 z2"; a piece of a conditional line is "5 24 ..." with the line's
+/// control points after its ends; each coordinate in the style `numbers`.
+/// `lines` holds the lines the pieces name.
 void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
+                          std::span<const LinePiece> pieces,
                           std::string_view surface_path,
                           std::string_view line_path,
                           std::string_view trimmed_path,

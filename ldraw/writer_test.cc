@@ -102,12 +102,17 @@ class WriteTrimmedLineFileTest : public testing::TestWithParam<WriterCase> {};
 
 TEST_P(WriteTrimmedLineFileTest, WritesHeaderSegmentsAndEndLine) {
   const WriterCase& c = GetParam();
+  // Edge lines, each written whole.
   LineSet lines;
-  lines.segments = c.segments;
+  std::vector<LinePiece> pieces;
+  for (const Segment& s : c.segments) {
+    pieces.push_back({s, lines.lines.size()});
+    lines.lines.push_back({.segment = s});
+  }
   std::string text;
   {
     TextWriter out(&text, c.line_ends);
-    WriteTrimmedLineFile(out, lines, c.surface_path, c.line_path,
+    WriteTrimmedLineFile(out, lines, pieces, c.surface_path, c.line_path,
                          c.trimmed_path, c.numbers);
     EXPECT_TRUE(out.Flush());
   }
@@ -115,5 +120,75 @@ TEST_P(WriteTrimmedLineFileTest, WritesHeaderSegmentsAndEndLine) {
 }
 
 VANTREL_CASE_TABLE(WriteTrimmedLineFileTest, WriterCase, kWriterCases);
+
+// Pieces of lines: each takes its line's type, and a piece of a
+// conditional line its line's control points.
+struct PiecesCase {
+  const char* name;
+  std::vector<LineRecord> lines;
+  std::vector<LinePiece> pieces;
+  std::string expected;  // the records between the header and the end line
+  NumberStyle numbers = NumberStyle::kSixDecimals;
+};
+
+const LineRecord kEdge = {.segment = {{0, 0, 0}, {0, 10, 0}}};
+const LineRecord kConditional = {.segment = {{1, 0, 0}, {1, 10, 0}},
+                                 .control1 = {2, 0.5, -3},
+                                 .control2 = {-0.25, 1e-7, 4},
+                                 .conditional = true};
+
+const PiecesCase kPiecesCases[] = {
+    {"conditional_line_whole",
+     {kConditional},
+     {{kConditional.segment, 0}},
+     "5 24 1.000000 0.000000 0.000000 1.000000 10.000000 0.000000 "
+     "2.000000 0.500000 -3.000000 -0.250000 0.000000 4.000000\n"},
+    {"edge_line_in_two_pieces",
+     {kEdge},
+     {{{{0, 0, 0}, {0, 3, 0}}, 0}, {{{0, 7, 0}, {0, 10, 0}}, 0}},
+     "2 24 0.000000 0.000000 0.000000 0.000000 3.000000 0.000000\n"
+     "2 24 0.000000 7.000000 0.000000 0.000000 10.000000 0.000000\n"},
+    {"conditional_line_in_two_pieces_keeps_its_control_points",
+     {kConditional},
+     {{{{1, 0, 0}, {1, 3, 0}}, 0}, {{{1, 7, 0}, {1, 10, 0}}, 0}},
+     "5 24 1.000000 0.000000 0.000000 1.000000 3.000000 0.000000 "
+     "2.000000 0.500000 -3.000000 -0.250000 0.000000 4.000000\n"
+     "5 24 1.000000 7.000000 0.000000 1.000000 10.000000 0.000000 "
+     "2.000000 0.500000 -3.000000 -0.250000 0.000000 4.000000\n"},
+    // Each piece names its own line; a line without pieces writes nothing.
+    {"lines_without_pieces_and_mixed_types",
+     {kEdge, kConditional, kEdge},
+     {{{{1, 2, 0}, {1, 10, 0}}, 1}, {{{0, 0, 0}, {0, 1, 0}}, 2}},
+     "5 24 1.000000 2.000000 0.000000 1.000000 10.000000 0.000000 "
+     "2.000000 0.500000 -3.000000 -0.250000 0.000000 4.000000\n"
+     "2 24 0.000000 0.000000 0.000000 0.000000 1.000000 0.000000\n"},
+    // Compact numbers reach a conditional line's control points too.
+    {"conditional_line_compact",
+     {kConditional},
+     {{{{1, 0, 0}, {1, 3, 0}}, 0}},
+     "5 24 1 0 0 1 3 0 2 0.5 -3 -0.25 0 4\n",
+     NumberStyle::kCompact},
+};
+
+class WritePiecesTest : public testing::TestWithParam<PiecesCase> {};
+
+TEST_P(WritePiecesTest, WritesEachPieceAsItsLine) {
+  const PiecesCase& c = GetParam();
+  LineSet lines;
+  lines.lines = c.lines;
+  std::string text;
+  {
+    TextWriter out(&text, LineEnds::kLf);
+    WriteTrimmedLineFile(out, lines, c.pieces, "s.ldr", "l.ldr", "t.ldr",
+                         c.numbers);
+    EXPECT_TRUE(out.Flush());
+  }
+  EXPECT_EQ(text,
+            "0 Lines l.ldr trimmed by s.ldr\n0 Name: t.ldr\n"
+            "0 Author: Kolvane\n0\n" +
+                c.expected + "0\n");
+}
+
+VANTREL_CASE_TABLE(WritePiecesTest, PiecesCase, kPiecesCases);
 
 }  // namespace

@@ -9,6 +9,10 @@ const std::string_view kHelp =
     "the LDraw library in DIR\n"
     "  --only-crossings       trim a line only where it crosses a surface, "
     "not where it touches one\n"
+    "  --conditional-lines    trim conditional lines (type 5) as lines, "
+    "keeping their control points\n"
+    "  --split                cut a line wherever it crosses a surface and "
+    "keep every piece that stays\n"
     "  --no-limits            allow up to 10,000,000 triangles and lines "
     "instead of 1000\n"
     "  --compact              write numbers without trailing zeros: 10 -4.5 0, "
@@ -38,6 +42,10 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       line.version = true;
     } else if (arg == "--only-crossings") {
       line.only_crossings = true;
+    } else if (arg == "--conditional-lines") {
+      line.conditional_lines = true;
+    } else if (arg == "--split") {
+      line.split = true;
     } else if (arg == "--no-limits") {
       line.no_limits = true;
     } else if (arg == "--compact") {
@@ -85,6 +93,8 @@ std::string OptionsInEffect(const CommandLine& line) {
   };
   if (line.library != nullptr) add(std::string("--library ") + line.library);
   if (line.only_crossings) add("--only-crossings");
+  if (line.conditional_lines) add("--conditional-lines");
+  if (line.split) add("--split");
   if (line.no_limits) add("--no-limits");
   if (line.compact) add("--compact");
   return options;

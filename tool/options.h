@@ -11,6 +11,8 @@ struct CommandLine {
   const char* library = nullptr;   // -L, --library: the library's folder
   const char* picture = nullptr;   // --picture: the picture's file
   bool only_crossings = false;     // --only-crossings
+  bool conditional_lines = false;  // --conditional-lines
+  bool split = false;              // --split
   bool no_limits = false;          // --no-limits
   bool compact = false;            // --compact
   bool help = false;               // -h, --help
@@ -29,8 +31,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv);
 
 /// The options that change what a run writes, as a command line would give
 /// them, for the picture's caption: "--library DIR", "--only-crossings",
-/// "--no-limits", "--compact", separated by spaces; empty when there are
-/// none.
+/// "--conditional-lines", "--split", "--no-limits", "--compact", in that
+/// order (--help's), separated by spaces; empty when there are none.
 std::string OptionsInEffect(const CommandLine& line);
 
 /// The usage line and one line per option, for --help.

@@ -13,7 +13,7 @@ namespace {
 struct CommandLineCase {
   const char* name;
   std::vector<const char*> args;  // after the program name
-  std::vector<std::string> paths;
+  std::vector<std::string> paths = {};
   const char* library = nullptr;
   bool only_crossings = false;
   bool no_limits = false;
@@ -21,6 +21,8 @@ struct CommandLineCase {
   bool version = false;
   std::string error = {};
   bool compact = false;
+  bool conditional_lines = false;
+  bool split = false;
 };
 
 const CommandLineCase kCommandLineCases[] = {
@@ -98,6 +100,36 @@ const CommandLineCase kCommandLineCases[] = {
      false, true, false, false, "Missing folder after --library\n"},
     {"library_equals_empty", {"--library=", "s"}, {}, nullptr, false, false,
      false, false, "Missing folder after --library\n"},
+    {.name = "conditional_lines",
+     .args = {"--conditional-lines", "s", "l", "t"},
+     .paths = {"s", "l", "t"},
+     .conditional_lines = true},
+    {.name = "split",
+     .args = {"--split", "s", "l", "t"},
+     .paths = {"s", "l", "t"},
+     .split = true},
+    {.name = "split_and_conditional_lines_with_the_others",
+     .args = {"--split", "-L", "d", "--only-crossings", "--conditional-lines",
+              "--no-limits", "s", "l", "t"},
+     .paths = {"s", "l", "t"},
+     .library = "d",
+     .only_crossings = true,
+     .no_limits = true,
+     .conditional_lines = true,
+     .split = true},
+    // Only the whole words.
+    {.name = "split_misspelt",
+     .args = {"--splits", "s"},
+     .error = "Unknown option: --splits\n"},
+    {.name = "conditional_line_singular",
+     .args = {"--conditional-line", "s"},
+     .error = "Unknown option: --conditional-line\n"},
+    // After the first path, they are paths.
+    {.name = "split_after_a_path",
+     .args = {"s", "--split", "--conditional-lines"},
+     .paths = {"s"},
+     .conditional_lines = true,
+     .split = true},
 };
 
 class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
@@ -123,6 +155,8 @@ TEST_P(CommandLineTest, ReadsOptionsAndPaths) {
   EXPECT_EQ(got.compact, c.compact);
   EXPECT_EQ(got.help, c.help);
   EXPECT_EQ(got.version, c.version);
+  EXPECT_EQ(got.conditional_lines, c.conditional_lines);
+  EXPECT_EQ(got.split, c.split);
 }
 
 VANTREL_CASE_TABLE(CommandLineTest, CommandLineCase, kCommandLineCases);
@@ -194,9 +228,10 @@ const OptionsInEffectCase kOptionsInEffectCases[] = {
     {"picture_alone", {"--picture", "p.svg", "s"}, ""},
     {"one", {"--no-limits", "s"}, "--no-limits"},
     {"all_in_a_fixed_order",
-     {"--compact", "--no-limits", "--only-crossings",
-      "--library=C:\\LDraw dir", "s"},
-     "--library C:\\LDraw dir --only-crossings --no-limits --compact"},
+     {"--compact", "--split", "--no-limits", "--conditional-lines",
+      "--only-crossings", "--library=C:\\LDraw dir", "s"},
+     "--library C:\\LDraw dir --only-crossings --conditional-lines --split "
+     "--no-limits --compact"},
 };
 
 class OptionsInEffectTest

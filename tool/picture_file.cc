@@ -36,20 +36,33 @@ std::vector<Triangle> TrianglesCrossingLines(const Trimmer& trimmer,
 
 void WriteRunPicture(TextWriter& out, const Trimmer& trimmer,
                      const RunPicture& run) {
+  std::vector<Segment> lines;
+  lines.reserve(run.lines.size());
+  for (const LineRecord& line : run.lines) lines.push_back(line.segment);
+  std::vector<Segment> written;
+  written.reserve(run.pieces.size());
+  for (const LinePiece& piece : run.pieces) written.push_back(piece.segment);
+  // A line's pieces stand together, in order from its first end.
+  std::vector<Point3> cuts;
+  for (std::size_t first = 0, end = 0; first < run.pieces.size(); first = end) {
+    const std::size_t line = run.pieces[first].line;
+    end = first + 1;
+    while (end < run.pieces.size() && run.pieces[end].line == line) ++end;
+    AppendCutPoints(lines[line],
+                    std::span(written).subspan(first, end - first), cuts);
+  }
+
   PictureInput input;
   input.triangle_count = static_cast<std::int64_t>(run.triangles.size());
   std::vector<Triangle> crossing;
   if (input.triangle_count > kPictureAllTrianglesUpTo) {
-    crossing = TrianglesCrossingLines(trimmer, run.triangles, run.lines);
+    crossing = TrianglesCrossingLines(trimmer, run.triangles, lines);
     input.triangles = crossing;
   } else {
     input.triangles = run.triangles;
   }
-  std::vector<Point3> cuts;
-  for (std::size_t i = 0; i < run.lines.size(); ++i)
-    AppendCutPoints(run.lines[i], run.written.subspan(i, 1), cuts);
-  input.lines = run.lines;
-  input.written = run.written;
+  input.lines = lines;
+  input.written = written;
   input.cuts = cuts;
   input.trims = run.trims;
   input.surface_path = run.surface_path;

@@ -6,14 +6,15 @@
 #include <string_view>
 
 #include "geometry/records.h"
+#include "ldraw/sets.h"
 #include "platform/text_file.h"
 #include "trim/trimmer.h"
 
 /// What a run hands its picture (--picture).
 struct RunPicture {
   std::span<const Triangle> triangles;  // every triangle of the run
-  std::span<const Segment> lines;       // every line as read
-  std::span<const Segment> written;     // what was written for each line
+  std::span<const LineRecord> lines;    // every line as read
+  std::span<const LinePiece> pieces;    // every piece written, in order
   std::int64_t trims = 0;
   std::string_view surface_path;
   std::string_view line_path;

@@ -30,13 +30,13 @@ std::vector<Triangle> Triangles(int count) {
 
 std::string Picture(const std::vector<Triangle>& triangles) {
   const Trimmer trimmer(triangles);
-  std::vector<Segment> written = kLines;
-  written[0].p2 = {0, 0, 0};
+  const std::vector<LineRecord> lines = {{kLines[0]}};
+  const std::vector<LinePiece> pieces = {{{{0, -5, 0}, {0, 0, 0}}, 0}};
   std::string svg;
   {
     TextWriter out(&svg, LineEnds::kLf);
     WriteRunPicture(out, trimmer,
-                    {triangles, kLines, written, 1, "s.ldr", "l.ldr", ""});
+                    {triangles, lines, pieces, 1, "s.ldr", "l.ldr", ""});
   }
   return svg;
 }

@@ -192,10 +192,10 @@ int RunTool(int argc, char** argv) {
     if (command.library == nullptr)
       surfaces.triangles.reserve(
           ReserveFor(surface_file.file.get(), triangle_limit));
-    lines.segments.reserve(ReserveFor(line_file.file.get(), line_limit));
+    lines.lines.reserve(ReserveFor(line_file.file.get(), line_limit));
   } else {
     surfaces.triangles.reserve(TriangleLimit);
-    lines.segments.reserve(LineLimit);
+    lines.lines.reserve(LineLimit);
   }
 
   console.Print("\nRead Tri/Quad file...\n");
@@ -220,7 +220,11 @@ int RunTool(int argc, char** argv) {
 
   console.Print("\nRead Line file...\n");
   TextWriter* removed = removed_file.writer ? &*removed_file.writer : nullptr;
-  switch (ReadLineFile(*line_file.reader, removed, lines, line_limit)) {
+  const ConditionalLines conditional = command.conditional_lines
+                                           ? ConditionalLines::kLines
+                                           : ConditionalLines::kRemoved;
+  switch (
+      ReadLineFile(*line_file.reader, removed, lines, line_limit, conditional)) {
     case ReadResult::kOk:
       break;
     case ReadResult::kLimitExceeded:
@@ -230,7 +234,7 @@ int RunTool(int argc, char** argv) {
   }
   if (removed != nullptr && !removed->Flush())
     return fail(file_message("Can't write file\n", removed_path), kExitFile);
-  const int line_count = static_cast<int>(lines.segments.size());
+  const int line_count = static_cast<int>(lines.lines.size());
   console.Print(Count(line_count, " lines in file 2\n"));
 
   console.Print("Computing intersections\n");
@@ -239,28 +243,32 @@ int RunTool(int argc, char** argv) {
   const Trimmer trimmer(surfaces.triangles, command.only_crossings
                                                 ? CrossingRule::kCrossOnly
                                                 : CrossingRule::kCrossOrTouch);
-  // The picture shows the lines as read beside what is written.
-  std::vector<Segment> lines_read;
-  if (picture_path != nullptr) lines_read = lines.segments;
-  // Trims are counted, not lines: with the limits lifted there can be more
-  // than an int holds.
+  // Each line is cut on its own into the pieces to write; the lines stay as
+  // read. Trims are counted, not lines: with the limits lifted there can be
+  // more than an int holds.
+  const CutMode mode = command.split ? CutMode::kSplit : CutMode::kShorten;
+  std::vector<LinePiece> pieces;
+  pieces.reserve(lines.lines.size());
+  LineCut cut;
   std::int64_t trims = 0;
-  for (Segment& segment : lines.segments) {
-    trims += trimmer.Trim(segment);
+  for (std::size_t i = 0; i < lines.lines.size(); ++i) {
+    trims += trimmer.Cut(lines.lines[i].segment, mode, cut);
+    for (const Segment& piece : cut.pieces) pieces.push_back({piece, i});
     console.Print(".");
   }
   console.Print("\n" + Count(trims, " trim(s) performed\n"));
   console.Print("Writing output file\n");
 
   WriteTrimmedLineFile(
-      *trimmed_file.writer, lines, surface_path, line_path, trimmed_path,
+      *trimmed_file.writer, lines, pieces, surface_path, line_path,
+      trimmed_path,
       command.compact ? NumberStyle::kCompact : NumberStyle::kSixDecimals);
   if (!trimmed_file.writer->Flush())
     return fail(file_message("Can't write file\n", trimmed_path), kExitFile);
   if (picture_path != nullptr) {
     const std::string options = OptionsInEffect(command);
     WriteRunPicture(*picture_file.writer, trimmer,
-                    {surfaces.triangles, lines_read, lines.segments, trims,
+                    {surfaces.triangles, lines.lines, pieces, trims,
                      surface_path, line_path, options});
     if (!picture_file.writer->Flush())
       return fail(file_message("Can't write file\n", picture_path), kExitFile);
@@ -274,7 +282,8 @@ int RunTool(int argc, char** argv) {
                                  &picture_file.file};
   if (const OutputFile* failed = CommitOutputs(outputs))
     return fail(file_message("Can't write file\n", failed->path()), kExitFile);
-  console.Print(Count(line_count, " line(s) written\n"));
+  console.Print(Count(static_cast<std::int64_t>(pieces.size()),
+                      " line(s) written\n"));
 
   surface_file.file.reset();
   line_file.file.reset();

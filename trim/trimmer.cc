@@ -14,13 +14,24 @@
 
 namespace {
 
+// Tests one prepared triangle: whether the segment p-q crosses it, and
+// where.
+bool CrossesOne(const TriangleView& triangle, const Point3& p, const Point3& q,
+                CrossingRule rule, FoundCrossing& found) {
+  Crossings<ScalarOps> out{};
+  if (!CrossingSteps<ScalarOps>(triangle, p, q, true, rule, out)) return false;
+  found.point = Point3{out.x, out.y, out.z};
+  found.p_goes = out.p_goes;
+  return true;
+}
+
 // Tests one prepared triangle and, when the segment p-q crosses it,
 // replaces the end that goes.
 bool TrimByOne(const TriangleView& triangle, Point3& p, Point3& q,
                CrossingRule rule) {
-  Crossings<ScalarOps> out{};
-  if (!CrossingSteps<ScalarOps>(triangle, p, q, true, rule, out)) return false;
-  (out.p_goes ? p : q) = Point3{out.x, out.y, out.z};
+  FoundCrossing found;
+  if (!CrossesOne(triangle, p, q, rule, found)) return false;
+  (found.p_goes ? p : q) = found.point;
   return true;
 }
 
@@ -146,6 +157,47 @@ int Trimmer::FindCrossing(const Segment& segment, int start) const {
                  rule_, found);
 }
 
+// The search stops at each crossing and goes on from the next triangle,
+// with the line as it was read.
+void Trimmer::FindCrossings(const Segment& line,
+                            std::vector<FoundCrossing>& crossings) const {
+  const PreparedTriangles::Regions regions = triangles_.regions();
+  const int count = triangles_.size();
+  int next = 0;
+  while (next < count) {
+    FoundCrossing found;
+    const int hit =
+        search_(regions, count, next, line.p1, line.p2, rule_, found);
+    if (hit == count) break;
+    crossings.push_back(found);
+    next = hit + 1;
+
+    // Crossings come in runs as trims do (see Trim): the triangles after
+    // one are tested one at a time until one isn't crossed.
+    bool crossed = true;
+    while (crossed && next < count) {
+      crossed = CrossesOne(ViewAt(regions, next), line.p1, line.p2, rule_,
+                           found);
+      if (crossed) crossings.push_back(found);
+      ++next;
+    }
+  }
+}
+
+int Trimmer::Cut(const Segment& line, CutMode mode, LineCut& cut) const {
+  cut.pieces.clear();
+  if (mode == CutMode::kShorten) {
+    Segment piece = line;
+    const int trims = Trim(piece);
+    cut.pieces.push_back(piece);
+    return trims;
+  }
+  cut.crossings.clear();
+  FindCrossings(line, cut.crossings);
+  KeepPieces(line, cut.crossings, cut.order, cut.pieces);
+  return static_cast<int>(cut.crossings.size());
+}
+
 int PlainTrim(std::span<const Triangle> triangles, Segment& segment,
               CrossingRule rule) {
   int trims = 0;
@@ -159,4 +211,30 @@ int PlainTrim(std::span<const Triangle> triangles, Segment& segment,
     }
   }
   return trims;
+}
+
+void PlainCrossings(std::span<const Triangle> triangles, const Segment& line,
+                    CrossingRule rule, std::vector<FoundCrossing>& crossings) {
+  for (const Triangle& t : triangles) {
+    Point3 crossing;
+    TrimEnd end = kTrimP2;
+    if (IntersectSegmentTriangle(t.a, t.b, t.c, line.p1, line.p2, crossing,
+                                 end, rule) == 1)
+      crossings.push_back({crossing, end == kTrimP1});
+  }
+}
+
+int PlainCut(std::span<const Triangle> triangles, const Segment& line,
+             CutMode mode, CrossingRule rule, LineCut& cut) {
+  cut.pieces.clear();
+  if (mode == CutMode::kShorten) {
+    Segment piece = line;
+    const int trims = PlainTrim(triangles, piece, rule);
+    cut.pieces.push_back(piece);
+    return trims;
+  }
+  cut.crossings.clear();
+  PlainCrossings(triangles, line, rule, cut.crossings);
+  KeepPieces(line, cut.crossings, cut.order, cut.pieces);
+  return static_cast<int>(cut.crossings.size());
 }

@@ -4,11 +4,33 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "geometry/intersect.h"
 #include "geometry/records.h"
 #include "trim/prepared_triangles.h"
 #include "trim/search.h"
+#include "trim/split_rule.h"
+
+/// How a pass cuts a line.
+enum class CutMode {
+  /// Each crossing, in the order of the triangles, replaces the end that
+  /// goes; the next triangle sees what the ones before it left (Trim). One
+  /// piece per line.
+  kShorten,
+  /// Every crossing of the line as read cuts it, and what is kept between
+  /// the cuts stays (FindCrossings, then KeepPieces): any number of pieces.
+  kSplit,
+};
+
+/// A line's pieces, and the room a pass needs to find them. Made once and
+/// reused line after line (one per thread where lines are cut in parallel):
+/// once its vectors have grown, a line costs no allocation.
+struct LineCut {
+  std::vector<Segment> pieces;  // the pieces kept, from the line's p1 to p2
+  std::vector<FoundCrossing> crossings;
+  std::vector<CutOrder> order;
+};
 
 /// Trims segments against a list of triangles, in the list's order: each
 /// crossing replaces the segment's end that goes (IntersectSegmentTriangle)
@@ -59,6 +81,17 @@ class Trimmer {
   /// of trims (at most one per triangle).
   int Trim(Segment& segment) const;
 
+  /// Appends to `crossings` every crossing of `line`, unchanged, with the
+  /// triangles in order: the search continued past each crossing it finds.
+  void FindCrossings(const Segment& line,
+                     std::vector<FoundCrossing>& crossings) const;
+
+  /// Cuts `line` as `mode` says: its kept pieces replace `cut.pieces`.
+  /// Returns the number of trims (kShorten) or of crossings (kSplit). A
+  /// pure function of the triangles, the rule and the line: `cut` holds no
+  /// state from one line to the next.
+  int Cut(const Segment& line, CutMode mode, LineCut& cut) const;
+
  private:
   Trimmer(int width, CrossingSearch search, std::span<const Triangle> triangles,
           CrossingRule rule);
@@ -75,5 +108,16 @@ class Trimmer {
 /// bit; the tests and the benchmarks compare them.
 int PlainTrim(std::span<const Triangle> triangles, Segment& segment,
               CrossingRule rule = CrossingRule::kCrossOrTouch);
+
+/// The plain search for every crossing: `line` against every triangle of
+/// `triangles`, in order, through IntersectSegmentTriangle, each crossing
+/// appended to `crossings`. Trimmer::FindCrossings must give the same, to
+/// the bit.
+void PlainCrossings(std::span<const Triangle> triangles, const Segment& line,
+                    CrossingRule rule, std::vector<FoundCrossing>& crossings);
+
+/// Trimmer::Cut made of the plain passes (PlainTrim, PlainCrossings).
+int PlainCut(std::span<const Triangle> triangles, const Segment& line,
+             CutMode mode, CrossingRule rule, LineCut& cut);
 
 #endif  // VANTREL_TRIM_TRIMMER_H_

@@ -4,13 +4,15 @@
 // and the pass of every width, 8 (AVX-512), 4 (AVX2), 2 (SSE2 on x86-64,
 // NEON on 64-bit ARM) and 1, each giving the same number of trims and the
 // same segments, to the bit, under either crossing rule (crossings and
-// touches, or crossings only). A width that this build doesn't compile, or
-// whose instructions the processor lacks, is reported as a skipped test
-// that names it; a width that the build has and the processor runs, as the
-// operating system reports its features, must run: not running it fails.
-// The inputs are random scenes, scenes built to sit on the test's
-// thresholds, where a single rounding done differently shows, and the fuzz
-// target's inputs.
+// touches, or crossings only); and with --split, every crossing of each
+// segment as read, found by the search continued past each one, against
+// every triangle through IntersectSegmentTriangle, with the pieces kept. A
+// width that this build doesn't compile, or whose instructions the
+// processor lacks, is reported as a skipped test that names it; a width
+// that the build has and the processor runs, as the operating system
+// reports its features, must run: not running it fails. The inputs are
+// random scenes, scenes built to sit on the test's thresholds, where a
+// single rounding done differently shows, and the fuzz target's inputs.
 
 #include <gtest/gtest.h>
 
@@ -617,21 +619,30 @@ struct TrimmerPass {
 
 void PrintTo(const TrimmerPass& p, std::ostream* os) { *os << p.name; }
 
+// Why `pass` can't run here, or nothing when it can. A pass missing where
+// this build and processor should run it is a failure, not a skip.
+std::optional<std::string> MissingPass(const TrimmerPass& pass) {
+  if (!pass.width.has_value() ||
+      Trimmer::WithWidth(*pass.width, std::vector<Triangle>{}).has_value())
+    return std::nullopt;
+  const ExpectedWidths expected = ExpectedWidthsHere();
+  if (!expected.known)
+    ADD_FAILURE() << expected.why;
+  else if (expected.Has(*pass.width))
+    ADD_FAILURE() << "no pass of width " << *pass.width << ", but "
+                  << expected.why;
+  return "no pass of width " + std::to_string(*pass.width) + " (" +
+         pass.name + ") in this build on this processor: " + expected.why;
+}
+
 class TrimmerPassTest : public testing::TestWithParam<
                             std::tuple<Generator, TrimmerPass, CrossingRule>> {
 };
 
 TEST_P(TrimmerPassTest, SameTrimsAndBitsAsThePlainPass) {
   const auto& [generator, pass, rule] = GetParam();
-  if (pass.width.has_value() &&
-      !Trimmer::WithWidth(*pass.width, std::vector<Triangle>{}).has_value()) {
-    const ExpectedWidths expected = ExpectedWidthsHere();
-    ASSERT_TRUE(expected.known) << expected.why;
-    ASSERT_FALSE(expected.Has(*pass.width))
-        << "no pass of width " << *pass.width << ", but " << expected.why;
-    GTEST_SKIP() << "no pass of width " << *pass.width << " (" << pass.name
-                 << ") in this build on this processor: " << expected.why;
-  }
+  if (const std::optional<std::string> missing = MissingPass(pass))
+    GTEST_SKIP() << *missing;
   Random random(generator.seed);
   int total_trims = 0;
   std::size_t total_pairs = 0;
@@ -677,15 +688,59 @@ TEST_P(TrimmerPassTest, SameTrimsAndBitsAsThePlainPass) {
   EXPECT_LT(static_cast<std::size_t>(total_trims), total_pairs);
 }
 
-// Every triangle a segment crosses, as the search lists them: the same as
+Bits BitsOf(const std::vector<FoundCrossing>& crossings) {
+  Bits bits;
+  for (const FoundCrossing& c : crossings) {
+    for (const double v : {c.point.x, c.point.y, c.point.z})
+      bits.push_back(std::bit_cast<std::uint64_t>(v));
+    bits.push_back(c.p_goes ? 1 : 0);
+  }
+  return bits;
+}
+
+// With --split: every crossing of each segment as read, found by the
+// search continued past each one, against the plain search through every
+// triangle; and the pieces kept.
+TEST_P(TrimmerPassTest, SameCrossingsAndPiecesAsThePlainSplit) {
+  const auto& [generator, pass, rule] = GetParam();
+  if (const std::optional<std::string> missing = MissingPass(pass))
+    GTEST_SKIP() << *missing;
+  Random random(generator.seed);
+  std::size_t total_crossings = 0, lines_cut_twice = 0;
+  LineCut plain, cut;  // reused from segment to segment, as the tool does
+  for (int n = 0; n < generator.scenes; ++n) {
+    SCOPED_TRACE(testing::Message() << "scene " << n);
+    const Scene scene = generator.make(random);
+    const Trimmer trimmer =
+        pass.width.has_value()
+            ? *Trimmer::WithWidth(*pass.width, scene.triangles, rule)
+            : Trimmer(scene.triangles, rule);
+    for (std::size_t i = 0; i < scene.segments.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "segment " << i);
+      const Segment& segment = scene.segments[i];
+      const int plain_count =
+          PlainCut(scene.triangles, segment, CutMode::kSplit, rule, plain);
+      ASSERT_EQ(trimmer.Cut(segment, CutMode::kSplit, cut), plain_count);
+      ASSERT_EQ(static_cast<std::size_t>(plain_count), plain.crossings.size());
+      ASSERT_EQ(BitsOf(cut.crossings), BitsOf(plain.crossings));
+      ASSERT_EQ(BitsOf(cut.pieces), BitsOf(plain.pieces));
+      total_crossings += plain.crossings.size();
+      lines_cut_twice += plain.crossings.size() >= 2;
+    }
+  }
+  EXPECT_GT(total_crossings, 0u);
+  if (std::string(generator.name) == "cascade") {
+    EXPECT_GT(lines_cut_twice, 0u);
+  }
+}
+
+// Every triangle a segment crosses, as the search lists them (one search
+// for each, from the triangle after the last one found): the same as
 // testing each with IntersectSegmentTriangle.
 TEST_P(TrimmerPassTest, FindsTheTrianglesThatCrossAsThePlainTest) {
   const auto& [generator, pass, rule] = GetParam();
-  if (pass.width.has_value() &&
-      !Trimmer::WithWidth(*pass.width, std::vector<Triangle>{}).has_value()) {
-    GTEST_SKIP() << "no pass of width " << *pass.width
-                 << " in this build on this processor";
-  }
+  if (const std::optional<std::string> missing = MissingPass(pass))
+    GTEST_SKIP() << *missing;
   Random random(generator.seed);
   std::size_t total_found = 0;
   for (int n = 0; n < generator.scenes; ++n) {
