@@ -42,15 +42,9 @@ void WriteRunPicture(TextWriter& out, const Trimmer& trimmer,
   std::vector<Segment> written;
   written.reserve(run.pieces.size());
   for (const LinePiece& piece : run.pieces) written.push_back(piece.segment);
-  // A line's pieces stand together, in order from its first end.
   std::vector<Point3> cuts;
-  for (std::size_t first = 0, end = 0; first < run.pieces.size(); first = end) {
-    const std::size_t line = run.pieces[first].line;
-    end = first + 1;
-    while (end < run.pieces.size() && run.pieces[end].line == line) ++end;
-    AppendCutPoints(lines[line],
-                    std::span(written).subspan(first, end - first), cuts);
-  }
+  for (const LinePiece& piece : run.pieces)
+    AppendCutPoints(lines[piece.line], std::span(&piece.segment, 1), cuts);
 
   PictureInput input;
   input.triangle_count = static_cast<std::int64_t>(run.triangles.size());
