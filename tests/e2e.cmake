@@ -13,6 +13,9 @@ else()
   set(vantrel_e2e_platform linux)
 endif()
 
+# Every picture a case writes is checked by Python's XML parser.
+find_program(VANTREL_PYTHON NAMES python3 REQUIRED)
+
 # The launcher is a list; passed on as one argument, its separators must
 # survive the generated test file.
 string(REPLACE ";" "$<SEMICOLON>" vantrel_e2e_emulator
@@ -40,6 +43,7 @@ foreach(case IN LISTS vantrel_e2e_cases)
       "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/e2e/${case}"
       "-DPLATFORM=${vantrel_e2e_platform}"
       "-DLIBRARY_DIR=${CMAKE_CURRENT_LIST_DIR}/library"
+      "-DPYTHON=${VANTREL_PYTHON}"
       -P "${CMAKE_CURRENT_LIST_DIR}/run_case.cmake")
   set_tests_properties(e2e.${case} PROPERTIES TIMEOUT 300 LABELS e2e)
 endforeach()

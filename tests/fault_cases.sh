@@ -445,6 +445,26 @@ case_removed_is_link_to_trimmed_path() {
   [ -L link.ldr ] || fail "link.ldr is no longer a symbolic link"
 }
 
+case_picture_is_symbolic_link_to_line_file() {
+  setup
+  ln -s lines.ldr link.svg
+  tool --picture link.svg surface.ldr lines.ldr trimmed.ldr removed.ldr \
+    </dev/null >"$out"
+  expect_refused $? link.svg
+  [ -L link.svg ] || fail "link.svg is no longer a symbolic link"
+}
+
+case_picture_is_link_to_trimmed_path() {
+  # As with the removed-line file: the picture would overwrite the trimmed
+  # line file, which doesn't exist yet.
+  setup
+  ln -s trimmed.ldr link.svg
+  tool --picture link.svg surface.ldr lines.ldr trimmed.ldr removed.ldr \
+    </dev/null >"$out"
+  expect_refused $? link.svg
+  [ -L link.svg ] || fail "link.svg is no longer a symbolic link"
+}
+
 case_trimmed_is_symbolic_link_to_subfile() {
   setup
   mkdir -p lib/p

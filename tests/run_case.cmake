@@ -3,7 +3,7 @@
 #   cmake -DVANTREL=<executable> [-DEMULATOR=<launcher;args>]
 #         -DCASE_DIR=<case folder> -DWORK_DIR=<scratch folder>
 #         -DPLATFORM=<linux|windows> [-DLIBRARY_DIR=<fixture library>]
-#         -P run_case.cmake
+#         [-DPYTHON=<python3>] -P run_case.cmake
 #
 # A case folder holds the files the run starts with, and these control files:
 #   args             the arguments, one per line, used verbatim (empty file:
@@ -26,6 +26,10 @@
 # Everything else in the case folder (files and sub-folders) is copied into
 # WORK_DIR, which is emptied first; the executable runs there, with standard
 # input read from an empty file so that its pause on errors returns at once.
+#
+# With PYTHON, the picture of a run that ends with code 0 (the file after
+# --picture, or in --picture=FILE) is parsed by an XML parser and must be a
+# well-formed SVG document (check_svg.py), whether or not expected/ holds it.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -287,6 +291,47 @@ if(IS_DIRECTORY "${CASE_DIR}/expected")
       string(APPEND failures "${report}")
     endif()
   endforeach()
+endif()
+
+# The picture: the file of the last --picture option before "--", as the
+# tool reads them.
+set(picture "")
+set(next_is "")
+foreach(arg IN LISTS args)
+  if(next_is STREQUAL "picture")
+    set(picture "${arg}")
+    set(next_is "")
+  elseif(next_is STREQUAL "folder")
+    set(next_is "")
+  elseif(arg STREQUAL "--picture")
+    set(next_is "picture")
+  elseif(arg STREQUAL "-L" OR arg STREQUAL "--library")
+    set(next_is "folder")
+  elseif(arg MATCHES "^--picture=(.+)$")
+    set(picture "${CMAKE_MATCH_1}")
+  elseif(arg STREQUAL "--")
+    break()
+  endif()
+endforeach()
+if(NOT picture STREQUAL "" AND NOT "${PYTHON}" STREQUAL "" AND
+   exit_code STREQUAL "0")
+  set(picture_path "${picture}")
+  if(NOT IS_ABSOLUTE "${picture_path}")
+    set(picture_path "${WORK_DIR}/${picture}")
+  endif()
+  if(NOT EXISTS "${picture_path}" OR IS_DIRECTORY "${picture_path}")
+    string(APPEND failures "picture ${picture}: missing\n")
+  else()
+    execute_process(
+      COMMAND "${PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/check_svg.py"
+              "${picture_path}"
+      RESULT_VARIABLE check_code
+      OUTPUT_VARIABLE check_output
+      ERROR_VARIABLE check_output)
+    if(NOT check_code STREQUAL "0")
+      string(APPEND failures "picture ${picture}: ${check_output}\n")
+    endif()
+  endif()
 endif()
 
 if(EXISTS "${CASE_DIR}/absent")

@@ -17,11 +17,14 @@ const std::string_view kHelp =
     "instead of 1000\n"
     "  --compact              write numbers without trailing zeros: 10 -4.5 0, "
     "not 10.000000 -4.500000 0.000000\n"
+    "  --picture FILE.svg     also draw the run: surfaces, lines as read and "
+    "as written, cut points\n"
     "  --                     end of the options\n";
 
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   constexpr std::string_view kLibraryEquals = "--library=";
+  constexpr std::string_view kPictureEquals = "--picture=";
   int i = 1;
   for (; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -56,6 +59,15 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       line.library = argv[++i];
     } else if (arg.substr(0, kLibraryEquals.size()) == kLibraryEquals) {
       line.library = argv[i] + kLibraryEquals.size();
+    } else if (arg == "--picture") {
+      // The next argument is the file, whatever it looks like.
+      if (i + 1 == argc) {
+        line.error = "Missing file after --picture\n";
+        return line;
+      }
+      line.picture = argv[++i];
+    } else if (arg.substr(0, kPictureEquals.size()) == kPictureEquals) {
+      line.picture = argv[i] + kPictureEquals.size();
     } else {
       line.error = "Unknown option: " + std::string(arg) + "\n";
       return line;
@@ -64,7 +76,26 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       line.error = "Missing folder after --library\n";
       return line;
     }
+    if (line.picture != nullptr && *line.picture == '\0') {
+      line.error = "Missing file after --picture\n";
+      return line;
+    }
   }
   for (; i < argc; ++i) line.paths.push_back(argv[i]);
   return line;
+}
+
+std::string OptionsInEffect(const CommandLine& line) {
+  std::string options;
+  auto add = [&options](std::string_view option) {
+    if (!options.empty()) options.push_back(' ');
+    options.append(option);
+  };
+  if (line.library != nullptr) add(std::string("--library ") + line.library);
+  if (line.only_crossings) add("--only-crossings");
+  if (line.conditional_lines) add("--conditional-lines");
+  if (line.split) add("--split");
+  if (line.no_limits) add("--no-limits");
+  if (line.compact) add("--compact");
+  return options;
 }

@@ -9,6 +9,7 @@
 struct CommandLine {
   std::vector<const char*> paths;  // the arguments that are not options
   const char* library = nullptr;   // -L, --library: the library's folder
+  const char* picture = nullptr;   // --picture: the picture's file
   bool only_crossings = false;     // --only-crossings
   bool conditional_lines = false;  // --conditional-lines
   bool split = false;              // --split
@@ -17,7 +18,8 @@ struct CommandLine {
   bool help = false;               // -h, --help
   bool version = false;            // --version
   /// Empty when the command line reads, else the message that says why not:
-  /// "Unknown option: <argument>\n" or "Missing folder after --library\n".
+  /// "Unknown option: <argument>\n", "Missing folder after --library\n" or
+  /// "Missing file after --picture\n".
   std::string error;
 };
 
@@ -26,6 +28,12 @@ struct CommandLine {
 /// is an option, before, among or after the paths; every argument after
 /// "--" is a path. The number of paths is not checked here.
 CommandLine ReadCommandLine(int argc, const char* const* argv);
+
+/// The options that change what a run writes, as a command line would give
+/// them, for the picture's caption: "--library DIR", "--only-crossings",
+/// "--conditional-lines", "--split", "--no-limits", "--compact", in that
+/// order (--help's), separated by spaces; empty when there are none.
+std::string OptionsInEffect(const CommandLine& line);
 
 /// The usage line and one line per option, for --help.
 extern const std::string_view kHelp;

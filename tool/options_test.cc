@@ -161,4 +161,92 @@ TEST_P(CommandLineTest, ReadsOptionsAndPaths) {
 
 VANTREL_CASE_TABLE(CommandLineTest, CommandLineCase, kCommandLineCases);
 
+struct PictureOptionCase {
+  const char* name;
+  std::vector<const char*> args;  // after the program name
+  const char* picture;            // null: none
+  std::vector<std::string> paths;
+  std::string error = {};
+};
+
+const PictureOptionCase kPictureOptionCases[] = {
+    {"none", {"s", "l", "t"}, nullptr, {"s", "l", "t"}},
+    {"separate", {"--picture", "run.svg", "s", "l", "t"}, "run.svg",
+     {"s", "l", "t"}},
+    {"equals", {"--picture=a b.svg", "s"}, "a b.svg", {"s"}},
+    // The argument after --picture is the file, even one that looks like an
+    // option.
+    {"file_starting_with_dash", {"--picture", "--no-limits", "s"},
+     "--no-limits", {"s"}},
+    {"among_others", {"-L", "d", "--picture", "p.svg", "--no-limits", "s"},
+     "p.svg", {"s"}},
+    {"last_wins", {"--picture", "a.svg", "--picture=b.svg", "s"}, "b.svg",
+     {"s"}},
+    // Like every option, it may stand after the paths, but not after "--".
+    {"after_a_path", {"s", "--picture", "p.svg", "l"}, "p.svg", {"s", "l"}},
+    {"after_double_dash_is_a_path", {"s", "--", "--picture", "p.svg"}, nullptr,
+     {"s", "--picture", "p.svg"}},
+    {"without_file", {"--picture"}, nullptr, {},
+     "Missing file after --picture\n"},
+    {"equals_empty", {"--picture=", "s"}, nullptr, {},
+     "Missing file after --picture\n"},
+    {"glued", {"--pictures.svg", "s"}, nullptr, {},
+     "Unknown option: --pictures.svg\n"},
+};
+
+class PictureOptionTest : public testing::TestWithParam<PictureOptionCase> {};
+
+TEST_P(PictureOptionTest, TakesTheFileAfterIt) {
+  const PictureOptionCase& c = GetParam();
+  std::vector<const char*> argv = {"vantrel"};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  const CommandLine got =
+      ReadCommandLine(static_cast<int>(argv.size()), argv.data());
+  EXPECT_EQ(got.error, c.error);
+  if (!c.error.empty()) return;
+  EXPECT_EQ(std::vector<std::string>(got.paths.begin(), got.paths.end()),
+            c.paths);
+  if (c.picture == nullptr) {
+    EXPECT_EQ(got.picture, nullptr);
+  } else {
+    ASSERT_NE(got.picture, nullptr);
+    EXPECT_STREQ(got.picture, c.picture);
+  }
+}
+
+VANTREL_CASE_TABLE(PictureOptionTest, PictureOptionCase, kPictureOptionCases);
+
+struct OptionsInEffectCase {
+  const char* name;
+  std::vector<const char*> args;  // after the program name
+  std::string expected;
+};
+
+const OptionsInEffectCase kOptionsInEffectCases[] = {
+    {"none", {"s", "l", "t"}, ""},
+    // Those that don't change what is written are not among them.
+    {"picture_alone", {"--picture", "p.svg", "s"}, ""},
+    {"one", {"--no-limits", "s"}, "--no-limits"},
+    {"all_in_a_fixed_order",
+     {"--compact", "--split", "--no-limits", "--conditional-lines",
+      "--only-crossings", "--library=C:\\LDraw dir", "s"},
+     "--library C:\\LDraw dir --only-crossings --conditional-lines --split "
+     "--no-limits --compact"},
+};
+
+class OptionsInEffectTest
+    : public testing::TestWithParam<OptionsInEffectCase> {};
+
+TEST_P(OptionsInEffectTest, ListsTheOptionsThatChangeTheRun) {
+  const OptionsInEffectCase& c = GetParam();
+  std::vector<const char*> argv = {"vantrel"};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  EXPECT_EQ(OptionsInEffect(
+                ReadCommandLine(static_cast<int>(argv.size()), argv.data())),
+            c.expected);
+}
+
+VANTREL_CASE_TABLE(OptionsInEffectTest, OptionsInEffectCase,
+                   kOptionsInEffectCases);
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/same_file.h"
 #include "platform/text_file.h"
 #include "tool/options.h"
+#include "tool/picture_file.h"
 #include "trim/trimmer.h"
 
 namespace {
@@ -81,13 +82,14 @@ std::size_t ReserveFor(std::FILE* file, std::size_t limit) {
 
 int RunTool(int argc, char** argv) {
   Console console;
-  Output trimmed_file, removed_file;
+  Output trimmed_file, removed_file, picture_file;
   // Every error ends the run with a message, the pause and its exit code.
   // What stood at the outputs' paths stays as it was: the outputs made so
   // far are discarded first, so that none waits through the pause.
   auto fail = [&](std::string_view message, int code) {
     trimmed_file.Discard();
     removed_file.Discard();
+    picture_file.Discard();
     console.Print(message);
     PauseBeforeExit(console);
     return code;
@@ -114,6 +116,7 @@ int RunTool(int argc, char** argv) {
   const char* trimmed_path = command.paths[2];
   const char* removed_path =
       command.paths.size() == 4 ? command.paths[3] : nullptr;
+  const char* picture_path = command.picture;
   const std::size_t triangle_limit =
       command.no_limits ? LiftedLimit : TriangleLimit;
   const std::size_t line_limit = command.no_limits ? LiftedLimit : LineLimit;
@@ -151,7 +154,7 @@ int RunTool(int argc, char** argv) {
 
   // An output replaces what stands at its path (or, written in place,
   // truncates it), so an output that names an input (a sub-file included),
-  // or the other output, is refused before either output is created.
+  // or another output, is refused before any output is created.
   auto names_input = [&](const char* output) {
     if (SameFile(output, line_path) || SameFile(output, surface_path))
       return true;
@@ -166,11 +169,19 @@ int RunTool(int argc, char** argv) {
     return fail(file_message("Can't create file\n", trimmed_path), kExitFile);
   if (removed_path != nullptr && names_input(removed_path))
     return fail(file_message("Can't create file\n", removed_path), kExitFile);
+  const bool picture_clashes =
+      picture_path != nullptr &&
+      (names_input(picture_path) || SameFile(picture_path, trimmed_path) ||
+       (removed_path != nullptr && SameFile(picture_path, removed_path)));
+  if (picture_clashes)
+    return fail(file_message("Can't create file\n", picture_path), kExitFile);
 
   if (!trimmed_file.Create(trimmed_path))
     return fail(file_message("Can't create file\n", trimmed_path), kExitFile);
   if (removed_path != nullptr && !removed_file.Create(removed_path))
     return fail(file_message("Can't create file\n", removed_path), kExitFile);
+  if (picture_path != nullptr && !picture_file.Create(picture_path))
+    return fail(file_message("Can't create file\n", picture_path), kExitFile);
 
   // Storage for the limits, reserved once. Lifted, the limits are far
   // beyond what most files hold: room for what the file's size suggests,
@@ -254,11 +265,21 @@ int RunTool(int argc, char** argv) {
       command.compact ? NumberStyle::kCompact : NumberStyle::kSixDecimals);
   if (!trimmed_file.writer->Flush())
     return fail(file_message("Can't write file\n", trimmed_path), kExitFile);
-  // Both outputs are complete: only now do they replace what stood at
-  // their paths.
+  if (picture_path != nullptr) {
+    const std::string options = OptionsInEffect(command);
+    WriteRunPicture(*picture_file.writer, trimmer,
+                    {surfaces.triangles, lines.lines, pieces, trims,
+                     surface_path, line_path, options});
+    if (!picture_file.writer->Flush())
+      return fail(file_message("Can't write file\n", picture_path), kExitFile);
+  }
+  // The outputs are complete: only now do they replace what stood at their
+  // paths.
   trimmed_file.writer.reset();
   removed_file.writer.reset();
-  OutputFile* const outputs[] = {&trimmed_file.file, &removed_file.file};
+  picture_file.writer.reset();
+  OutputFile* const outputs[] = {&trimmed_file.file, &removed_file.file,
+                                 &picture_file.file};
   if (const OutputFile* failed = CommitOutputs(outputs))
     return fail(file_message("Can't write file\n", failed->path()), kExitFile);
   console.Print(Count(static_cast<std::int64_t>(pieces.size()),

@@ -149,6 +149,14 @@ int Trimmer::Trim(Segment& segment) const {
   return trims;
 }
 
+int Trimmer::FindCrossing(const Segment& segment, int start) const {
+  const int count = triangles_.size();
+  if (start >= count) return count;
+  FoundCrossing found;
+  return search_(triangles_.regions(), count, start, segment.p1, segment.p2,
+                 rule_, found);
+}
+
 // The search stops at each crossing and goes on from the next triangle,
 // with the line as it was read.
 void Trimmer::FindCrossings(const Segment& line,

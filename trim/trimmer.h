@@ -67,6 +67,16 @@ class Trimmer {
 
   int width() const { return width_; }
 
+  /// The number of triangles kept: those with a plane
+  /// (PreparedTriangle::has_plane), the only ones a segment can cross.
+  int size() const { return triangles_.size(); }
+
+  /// The index among the triangles kept of the first one, from `start` on,
+  /// that `segment` crosses as it stands (nothing is trimmed); size() when
+  /// none does. Called again past each index it returns, it lists every
+  /// triangle the segment crosses, as IntersectSegmentTriangle finds them.
+  int FindCrossing(const Segment& segment, int start) const;
+
   /// Trims `segment` against every triangle, in order. Returns the number
   /// of trims (at most one per triangle).
   int Trim(Segment& segment) const;

@@ -734,6 +734,49 @@ TEST_P(TrimmerPassTest, SameCrossingsAndPiecesAsThePlainSplit) {
   }
 }
 
+// Every triangle a segment crosses, as the search lists them (one search
+// for each, from the triangle after the last one found): the same as
+// testing each with IntersectSegmentTriangle.
+TEST_P(TrimmerPassTest, FindsTheTrianglesThatCrossAsThePlainTest) {
+  const auto& [generator, pass, rule] = GetParam();
+  if (const std::optional<std::string> missing = MissingPass(pass))
+    GTEST_SKIP() << *missing;
+  Random random(generator.seed);
+  std::size_t total_found = 0;
+  for (int n = 0; n < generator.scenes; ++n) {
+    SCOPED_TRACE(testing::Message() << "scene " << n);
+    const Scene scene = generator.make(random);
+    const Trimmer trimmer =
+        pass.width.has_value()
+            ? *Trimmer::WithWidth(*pass.width, scene.triangles, rule)
+            : Trimmer(scene.triangles, rule);
+    // The search counts only the triangles with a plane.
+    std::vector<Triangle> kept;
+    for (const Triangle& t : scene.triangles)
+      if (PrepareTriangle(t.a, t.b, t.c).has_plane) kept.push_back(t);
+    const int count = static_cast<int>(kept.size());
+    ASSERT_EQ(trimmer.size(), count);
+    for (const Segment& s : scene.segments) {
+      std::vector<int> plain;
+      for (int i = 0; i < count; ++i) {
+        const Triangle& t = kept[static_cast<std::size_t>(i)];
+        Point3 point;
+        TrimEnd end;
+        if (IntersectSegmentTriangle(t.a, t.b, t.c, s.p1, s.p2, point, end,
+                                     rule) == 1)
+          plain.push_back(i);
+      }
+      std::vector<int> found;
+      for (int i = trimmer.FindCrossing(s, 0); i < count;
+           i = trimmer.FindCrossing(s, i + 1))
+        found.push_back(i);
+      ASSERT_EQ(found, plain);
+      total_found += found.size();
+    }
+  }
+  EXPECT_GT(total_found, 0u);
+}
+
 const Generator kGenerators[] = {
     {"random", RandomScene, 40, 1},
     {"thresholds", ThresholdScene, 60, 2},
