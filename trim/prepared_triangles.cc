@@ -112,10 +112,11 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
   least_reach_ = kInfinity;
   largest_normal_ = 0;
   for (const Triangle& triangle : triangles) {
-    // Behind: the corners reversed, and nothing else. The reversed triangle
-    // finds the same crossings at the same points, and the other end goes
-    // (trim/README.md, "Dropping what lies behind"); everything below, the
-    // box included, is that of the triangle (a, c, b).
+    // Behind: the corners reversed, and nothing else. Its normal is -n to
+    // the bit, s and u swap, and the reversed triangle finds the same
+    // crossings at the same points but for two slivers beyond its corners,
+    // and the other end goes (trim/README.md, "Dropping what lies behind").
+    // Everything below, the box included, is that of the triangle (a, c, b).
     const PreparedTriangle t =
         dropped == DroppedSide::kFront
             ? PrepareTriangle(triangle.a, triangle.b, triangle.c)
