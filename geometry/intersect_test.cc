@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "testing/case_table.h"
+
 namespace {
 
 struct Case {
@@ -342,5 +344,140 @@ TEST(IntersectSegmentTriangle, CrossOnlyRule) {
     }
   }
 }
+
+// A triangle's corners reversed, (a, b, c) as (a, c, b), as --behind counts
+// them: the test finds the same crossing at the same point and the other
+// end goes; with both ends on the plane, q goes either way (trim/README.md,
+// "Dropping what lies behind"). The one exception is where the bounds on s
+// and u differ: s <= 1.000001 is checked, u <= 1.000001 is not, so each
+// order accepts a sliver beyond one corner that the other doesn't. Each
+// row's expected values are worked out by hand; those of the rows taken
+// from the table above, and of the slivers, were checked with
+// crossing_model.py on both orders.
+struct ReversedCase {
+  const char* name;
+  Triangle triangle;
+  Segment segment;
+  bool ends_apart;  // strictly on opposite sides: kCrossOnly accepts too
+  int result;       // with the corners as given
+  TrimEnd end;
+  int reversed_result;  // with the corners reversed
+  TrimEnd reversed_end;
+  Point3 crossing;  // on a result of 1, in either order
+};
+
+// On kUnit, a vertical segment at (x, z) crosses at s = z, u = x: with
+// x = -2^-21 and z = 1 + 3 2^-21, s lies above 1.000001 but s + u below
+// it. Reversed, s and u swap, and nothing checks u from above.
+const double kSliverOut = 1 + 3 * 0x1p-21;
+const double kSliverIn = -0x1p-21;
+
+const ReversedCase kReversedCases[] = {
+    {"through_from_behind", kT, {{0, 0, 0}, {0, 10, 0}}, true, 1, kTrimP2, 1,
+     kTrimP1, {0, 5, 0}},
+    {"through_from_the_front", kT, {{0, 10, 0}, {0, 0, 0}}, true, 1, kTrimP1,
+     1, kTrimP2, {0, 5, 0}},
+    {"through_a_border", kT, {{1, 0, 1}, {1, 10, 1}}, true, 1, kTrimP2, 1,
+     kTrimP1, {1, 5, 1}},
+    // Touching: the end on the plane is the crossing. Kept whole one way,
+    // cut down to the touching point the other way.
+    {"touching_from_behind_at_q", kT, {{0, 0, 0}, {0, 5, 0}}, false, 1,
+     kTrimP2, 1, kTrimP1, {0, 5, 0}},
+    {"touching_from_behind_at_p", kT, {{0, 5, 0}, {0, 0, 0}}, false, 1,
+     kTrimP1, 1, kTrimP2, {0, 5, 0}},
+    {"touching_from_the_front_at_q", kT, {{0, 10, 0}, {0, 5, 0}}, false, 1,
+     kTrimP1, 1, kTrimP2, {0, 5, 0}},
+    {"touching_from_the_front_at_p", kT, {{0, 5, 0}, {0, 10, 0}}, false, 1,
+     kTrimP2, 1, kTrimP1, {0, 5, 0}},
+    // Both ends within the snap (2^-20 < kEpsilon) yet n . (q - p) = 2^-19
+    // at least kEpsilon: both distances are 0, and q goes in both orders.
+    // t = 1/2, the crossing is the midpoint.
+    {"both_ends_on_the_plane", kUnit, Vertical(0.25, 0x1p-20, -0x1p-20, 0.25),
+     false, 1, kTrimP2, 1, kTrimP2, {0.25, 0, 0.25}},
+    {"parallel_in_the_plane", kT, {{0, 5, 0}, {1, 5, 0}}, false, 0, kTrimP2, 0,
+     kTrimP2, {}},
+    {"parallel_in_front", kT, {{0, 6, 0}, {1, 6, 0}}, false, 0, kTrimP2, 0,
+     kTrimP2, {}},
+    {"outside_the_triangle", kT, {{5, 0, 5}, {5, 10, 5}}, true, 0, kTrimP2, 0,
+     kTrimP2, {}},
+    // Rows of the table above, where every rounding counts: the same bits.
+    {"fused_arithmetic_would_reject",
+     {{0x1.999999999999ap-3, 0x1.999999999999ap-1, -0x1.3333333333334p-1},
+      {0x1.999999999999ap-4, 0x1.999999999999ap-3, 0x1.3333333333334p-1},
+      {-0x1.999999999999ap-2, -0x1.3333333333334p-1, 0}},
+     {{-0x1.3830fa2f2c7ep-3, -0x1.ede513a8dcfd8p-4, 0x1.81f0ac69b1498p-5},
+      {0x1.538f65cbcbb6cp+1, 0x1.8be47a2d4b566p+0, -0x1.978c8b7e3f5a2p+0}},
+     false, 1, kTrimP2, 1, kTrimP1,
+     {-0x1.3831793e6cfa2p-3, -0x1.ede5aaabd6d07p-4, 0x1.81f1d56004a3ep-5}},
+    {"summation_order_both_ends_snap",
+     {{0x1.999999999999ap-4, 0x1p-1, -0x1.999999999999ap-2},
+      {-0x1.999999999999ap-4, -0x1.999999999999ap-3, 0x1p-1},
+      {0x1.3333333333333p-1, -0x1.3333333333333p-2, 0x1.3333333333333p-1}},
+     {{0x1.ace5588b9fa5fp-3, 0x1.a199b8b48fd05p-7, 0x1.bbd9679f347dcp-3},
+      {-0x1.5fd36e0a02012p-5, 0x1.727412c4c55bcp-3, 0x1.93aec9975553fp-7}},
+     false, 1, kTrimP2, 1, kTrimP2,
+     {0x1.514f820941104p-5, 0x1.ff5680b868a5ep-4, 0x1.498a2b36ebccp-4}},
+    {"n_dot_q_minus_p_rounded",
+     {{0x1.999999999999ap-1, 0x1.851eb851eb852p-2, -0x1.3333333333333p+0},
+      {0x1.aa4ea36f2b354p-2, 0x1.2f12b7d49851ep-2, -0x1.28ff6d0bcd270p+0},
+      {0x1.6666666666667p-1, 0x1.70a3d70a3d70ap-3, -0x1.595fd2dae1097p+0}},
+     {{0x1.1cc7fae7eae95p+0, -0x1.c835ac878f35ap+0, 0x1.28fe8dddd52ecp+0},
+      {-0x1.d33c7d5755374p+0, 0x1.cf5cf6de2cc75p+2, -0x1.1ce23a124966dp+3}},
+     true, 1, kTrimP1, 1, kTrimP2,
+     {0x1.bcf468ed5b1c8p-2, 0x1.33284198af948p-2, -0x1.297b608c551e8p+0}},
+    {"r_dot_e1_rounded",
+     {{0x1.999999999999ap-4, -0x1.9fe420e7af818p-2, 0x1.0000000000000p-1},
+      {-0x1.009105df58eaep-2, -0x1.983bc039b4680p-1, -0x1.9999999999998p-4},
+      {-0x1.3cfc48261b053p-3, 0x1.2ce8abe51d4b4p-2, 0x1.999999999999ap+0}},
+     {{-0x1.00911bb50aa4cp-2, -0x1.983bf983c5dd8p-1, -0x1.9999584390dbcp-4},
+      {-0x1.00911f1691e94p-2, -0x1.983ba1302e60cp-1, -0x1.999b1d0f0195fp-4}},
+     false, 1, kTrimP2, 1, kTrimP1,
+     {-0x1.00911d65ce470p-2, -0x1.983bcd59fa1f1p-1, -0x1.999a3aa949391p-4}},
+    // The exception: a sliver beyond corner b (s > 1.000001) that only the
+    // reversed order accepts, and the same beyond corner c that only the
+    // order as given accepts.
+    {"sliver_beyond_b", kUnit, Vertical(kSliverIn, -1, 1, kSliverOut), true,
+     0, kTrimP2, 1, kTrimP1, {kSliverIn, 0, kSliverOut}},
+    {"sliver_beyond_c", kUnit, Vertical(kSliverOut, -1, 1, kSliverIn), true,
+     1, kTrimP2, 0, kTrimP2, {kSliverOut, 0, kSliverIn}},
+};
+
+class ReversedCornersTest : public testing::TestWithParam<ReversedCase> {};
+
+TEST_P(ReversedCornersTest, SameCrossingTheOtherEndGoes) {
+  const ReversedCase& c = GetParam();
+  const Triangle& t = c.triangle;
+  for (const CrossingRule rule :
+       {CrossingRule::kCrossOrTouch, CrossingRule::kCrossOnly}) {
+    const bool counts = rule == CrossingRule::kCrossOrTouch || c.ends_apart;
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << (reversed ? "reversed" : "as given")
+                   << (rule == CrossingRule::kCrossOnly ? ", crossings only"
+                                                        : ""));
+      Point3 crossing{-7, -7, -7};
+      TrimEnd end = reversed ? c.end : c.reversed_end;  // the wrong one
+      const int result =
+          reversed ? IntersectSegmentTriangle(t.a, t.c, t.b, c.segment.p1,
+                                              c.segment.p2, crossing, end,
+                                              rule)
+                   : IntersectSegmentTriangle(t.a, t.b, t.c, c.segment.p1,
+                                              c.segment.p2, crossing, end,
+                                              rule);
+      const int expected = reversed ? c.reversed_result : c.result;
+      ASSERT_EQ(result, counts ? expected : 0);
+      if (result != 1) continue;
+      EXPECT_EQ(end, reversed ? c.reversed_end : c.end);
+      // Compared as values: where p lies exactly on the plane, a zero
+      // coordinate may come out -0 in one order and +0 in the other, one
+      // point to every comparison and to the writer.
+      EXPECT_EQ(crossing.x, c.crossing.x);
+      EXPECT_EQ(crossing.y, c.crossing.y);
+      EXPECT_EQ(crossing.z, c.crossing.z);
+    }
+  }
+}
+
+VANTREL_CASE_TABLE(ReversedCornersTest, ReversedCase, kReversedCases);
 
 }  // namespace

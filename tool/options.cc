@@ -13,6 +13,14 @@ const std::string_view kHelp =
     "keeping their control points\n"
     "  --split                cut a line wherever it crosses a surface and "
     "keep every piece that stays\n"
+    "  --behind               drop the piece behind a surface, not the one in "
+    "front of it\n"
+    "                         without it: lines that poke out through a "
+    "surface lose what pokes out\n"
+    "                         with it: lines inside another solid, whose faces "
+    "point out, lose what\n"
+    "                         lies inside it (usually with --library, --split "
+    "and --only-crossings)\n"
     "  --no-limits            allow up to 10,000,000 triangles and lines "
     "instead of 1000\n"
     "  --compact              write numbers without trailing zeros: 10 -4.5 0, "
@@ -46,6 +54,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       line.conditional_lines = true;
     } else if (arg == "--split") {
       line.split = true;
+    } else if (arg == "--behind") {
+      line.behind = true;
     } else if (arg == "--no-limits") {
       line.no_limits = true;
     } else if (arg == "--compact") {

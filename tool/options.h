@@ -13,6 +13,7 @@ struct CommandLine {
   bool only_crossings = false;     // --only-crossings
   bool conditional_lines = false;  // --conditional-lines
   bool split = false;              // --split
+  bool behind = false;             // --behind
   bool no_limits = false;          // --no-limits
   bool compact = false;            // --compact
   bool help = false;               // -h, --help

@@ -23,6 +23,7 @@ struct CommandLineCase {
   bool compact = false;
   bool conditional_lines = false;
   bool split = false;
+  bool behind = false;
 };
 
 const CommandLineCase kCommandLineCases[] = {
@@ -124,6 +125,19 @@ const CommandLineCase kCommandLineCases[] = {
     {.name = "conditional_line_singular",
      .args = {"--conditional-line", "s"},
      .error = "Unknown option: --conditional-line\n"},
+    {.name = "behind",
+     .args = {"--behind", "s", "l", "t"},
+     .paths = {"s", "l", "t"},
+     .behind = true},
+    {.name = "behind_with_split_and_library_after_the_paths",
+     .args = {"s", "l", "t", "--behind", "--split", "--library", "d"},
+     .paths = {"s", "l", "t"},
+     .library = "d",
+     .split = true,
+     .behind = true},
+    {.name = "behind_misspelt",
+     .args = {"--behind=1", "s"},
+     .error = "Unknown option: --behind=1\n"},
     // After the first path, they are paths.
     {.name = "split_after_a_path",
      .args = {"s", "--split", "--conditional-lines"},
@@ -157,6 +171,7 @@ TEST_P(CommandLineTest, ReadsOptionsAndPaths) {
   EXPECT_EQ(got.version, c.version);
   EXPECT_EQ(got.conditional_lines, c.conditional_lines);
   EXPECT_EQ(got.split, c.split);
+  EXPECT_EQ(got.behind, c.behind);
 }
 
 VANTREL_CASE_TABLE(CommandLineTest, CommandLineCase, kCommandLineCases);

@@ -240,9 +240,11 @@ int RunTool(int argc, char** argv) {
   console.Print("Computing intersections\n");
   // The trimmer prepares the triangles (its one allocation) before the
   // pass; then each segment is trimmed against every triangle in turn.
-  const Trimmer trimmer(surfaces.triangles, command.only_crossings
-                                                ? CrossingRule::kCrossOnly
-                                                : CrossingRule::kCrossOrTouch);
+  const Trimmer trimmer(
+      surfaces.triangles,
+      command.only_crossings ? CrossingRule::kCrossOnly
+                             : CrossingRule::kCrossOrTouch,
+      command.behind ? DroppedSide::kBehind : DroppedSide::kFront);
   // Each line is cut on its own into the pieces to write; the lines stay as
   // read. Trims are counted, not lines: with the limits lifted there can be
   // more than an int holds.

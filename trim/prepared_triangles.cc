@@ -88,7 +88,8 @@ void Grow(double* box, bool start, const CrossingBox& crossing_box) {
 
 }  // namespace
 
-PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles) {
+PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
+                                     DroppedSide dropped) {
   blocks_ = GroupsOf(triangles.size());
   const std::size_t groups = GroupsOf(blocks_);
   // Not value-initialised: zeroing it all would touch every page of it
@@ -111,8 +112,15 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles) {
   least_reach_ = kInfinity;
   largest_normal_ = 0;
   for (const Triangle& triangle : triangles) {
+    // Behind: the corners reversed, and nothing else. Its normal is -n to
+    // the bit, s and u swap, and the reversed triangle finds the same
+    // crossings at the same points but for two slivers beyond its corners,
+    // and the other end goes (trim/README.md, "Dropping what lies behind").
+    // Everything below, the box included, is that of the triangle (a, c, b).
     const PreparedTriangle t =
-        PrepareTriangle(triangle.a, triangle.b, triangle.c);
+        dropped == DroppedSide::kFront
+            ? PrepareTriangle(triangle.a, triangle.b, triangle.c)
+            : PrepareTriangle(triangle.a, triangle.c, triangle.b);
     if (!t.has_plane) continue;
     const std::size_t block = static_cast<std::size_t>(index / kBlock);
     const std::size_t lane = static_cast<std::size_t>(index % kBlock);

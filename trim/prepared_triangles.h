@@ -7,6 +7,14 @@
 
 #include "geometry/records.h"
 
+/// Which piece of a line a triangle drops where the line crosses it: the one
+/// in front of it, on the side its normal (b - a) x (c - a) points to, or
+/// the one behind it (--behind), as if its corners stood as (a, c, b).
+enum class DroppedSide {
+  kFront,
+  kBehind,
+};
+
 /// Triangles prepared for the trimming pass: the part of the crossing test
 /// that depends on a triangle alone (the values of PreparedTriangle, the
 /// reciprocal of den with which the pass screens its divisions, and the box
@@ -22,8 +30,12 @@ class PreparedTriangles {
   /// Triangles per block: the lanes of the widest vector the pass uses.
   static constexpr int kBlock = 8;
 
-  /// Prepares `triangles`; the only allocation, sized for them.
-  explicit PreparedTriangles(std::span<const Triangle> triangles);
+  /// Prepares `triangles`; the only allocation, sized for them. With
+  /// DroppedSide::kBehind each triangle (a, b, c) is prepared as (a, c, b):
+  /// the pass is then the plain pass on the triangles so reversed, to the
+  /// bit (trim/README.md says what that does to each crossing).
+  explicit PreparedTriangles(std::span<const Triangle> triangles,
+                             DroppedSide dropped = DroppedSide::kFront);
 
   /// The number of triangles kept (those with a plane).
   int size() const { return size_; }

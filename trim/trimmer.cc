@@ -98,20 +98,26 @@ std::span<const int> Trimmer::AvailableWidths() {
 }
 
 Trimmer::Trimmer(int width, CrossingSearch search,
-                 std::span<const Triangle> triangles, CrossingRule rule)
-    : triangles_(triangles), search_(search), width_(width), rule_(rule) {}
+                 std::span<const Triangle> triangles, CrossingRule rule,
+                 DroppedSide dropped)
+    : triangles_(triangles, dropped),
+      search_(search),
+      width_(width),
+      rule_(rule) {}
 
-Trimmer::Trimmer(std::span<const Triangle> triangles, CrossingRule rule)
+Trimmer::Trimmer(std::span<const Triangle> triangles, CrossingRule rule,
+                 DroppedSide dropped)
     : Trimmer(AvailableSearches().widths[0], AvailableSearches().finds[0],
-              triangles, rule) {}
+              triangles, rule, dropped) {}
 
 std::optional<Trimmer> Trimmer::WithWidth(int width,
                                           std::span<const Triangle> triangles,
-                                          CrossingRule rule) {
+                                          CrossingRule rule,
+                                          DroppedSide dropped) {
   const Searches& searches = AvailableSearches();
   for (std::size_t i = 0; i < searches.count; ++i) {
     if (searches.widths[i] == width)
-      return Trimmer(width, searches.finds[i], triangles, rule);
+      return Trimmer(width, searches.finds[i], triangles, rule, dropped);
   }
   return std::nullopt;
 }

@@ -55,15 +55,19 @@ class Trimmer {
 
   /// The tool's pass: the widest that this processor runs. `rule` says
   /// which segments a triangle trims: those that cross or touch it, or only
-  /// those that cross it.
+  /// those that cross it. `dropped` says which piece goes: with
+  /// DroppedSide::kBehind the pass is that of the triangles with their
+  /// corners reversed, (a, c, b), to the bit.
   explicit Trimmer(std::span<const Triangle> triangles,
-                   CrossingRule rule = CrossingRule::kCrossOrTouch);
+                   CrossingRule rule = CrossingRule::kCrossOrTouch,
+                   DroppedSide dropped = DroppedSide::kFront);
 
   /// The pass with `width` triangles at a time; none when `width` is not
   /// one of AvailableWidths().
   static std::optional<Trimmer> WithWidth(
       int width, std::span<const Triangle> triangles,
-      CrossingRule rule = CrossingRule::kCrossOrTouch);
+      CrossingRule rule = CrossingRule::kCrossOrTouch,
+      DroppedSide dropped = DroppedSide::kFront);
 
   int width() const { return width_; }
 
@@ -94,7 +98,7 @@ class Trimmer {
 
  private:
   Trimmer(int width, CrossingSearch search, std::span<const Triangle> triangles,
-          CrossingRule rule);
+          CrossingRule rule, DroppedSide dropped);
 
   PreparedTriangles triangles_;
   CrossingSearch search_;

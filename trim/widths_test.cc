@@ -13,6 +13,8 @@
 // reports its features, must run: not running it fails. The inputs are
 // random scenes, scenes built to sit on the test's thresholds, where a
 // single rounding done differently shows, and the fuzz target's inputs.
+// Each pass also drops what lies behind the triangles (--behind), against
+// the plain pass on the triangles with their corners reversed, (a, c, b).
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "geometry/crossing_steps.h"
@@ -635,12 +638,30 @@ std::optional<std::string> MissingPass(const TrimmerPass& pass) {
          pass.name + ") in this build on this processor: " + expected.why;
 }
 
-class TrimmerPassTest : public testing::TestWithParam<
-                            std::tuple<Generator, TrimmerPass, CrossingRule>> {
-};
+class TrimmerPassTest
+    : public testing::TestWithParam<
+          std::tuple<Generator, TrimmerPass, CrossingRule, DroppedSide>> {};
+
+// The triangles that the plain pass sees for `dropped`: as they are, or
+// each (a, b, c) as (a, c, b).
+std::vector<Triangle> PlainTriangles(const std::vector<Triangle>& triangles,
+                                     DroppedSide dropped) {
+  std::vector<Triangle> plain = triangles;
+  if (dropped == DroppedSide::kBehind) {
+    for (Triangle& t : plain) std::swap(t.b, t.c);
+  }
+  return plain;
+}
+
+Trimmer PassFor(const TrimmerPass& pass, const std::vector<Triangle>& triangles,
+                CrossingRule rule, DroppedSide dropped) {
+  return pass.width.has_value()
+             ? *Trimmer::WithWidth(*pass.width, triangles, rule, dropped)
+             : Trimmer(triangles, rule, dropped);
+}
 
 TEST_P(TrimmerPassTest, SameTrimsAndBitsAsThePlainPass) {
-  const auto& [generator, pass, rule] = GetParam();
+  const auto& [generator, pass, rule, dropped] = GetParam();
   if (const std::optional<std::string> missing = MissingPass(pass))
     GTEST_SKIP() << *missing;
   Random random(generator.seed);
@@ -649,18 +670,17 @@ TEST_P(TrimmerPassTest, SameTrimsAndBitsAsThePlainPass) {
   for (int n = 0; n < generator.scenes; ++n) {
     SCOPED_TRACE(testing::Message() << "scene " << n);
     const Scene scene = generator.make(random);
+    const std::vector<Triangle> plain_triangles =
+        PlainTriangles(scene.triangles, dropped);
     std::vector<Segment> plain = scene.segments;
     int plain_trims = 0;
     for (Segment& segment : plain)
-      plain_trims += PlainTrim(scene.triangles, segment, rule);
+      plain_trims += PlainTrim(plain_triangles, segment, rule);
     const Bits plain_bits = BitsOf(plain);
     total_trims += plain_trims;
     total_pairs += scene.triangles.size() * scene.segments.size();
 
-    const Trimmer trimmer =
-        pass.width.has_value()
-            ? *Trimmer::WithWidth(*pass.width, scene.triangles, rule)
-            : Trimmer(scene.triangles, rule);
+    const Trimmer trimmer = PassFor(pass, scene.triangles, rule, dropped);
     std::vector<Segment> trimmed = scene.segments;
     int trims = 0;
     for (Segment& segment : trimmed) {
@@ -702,7 +722,7 @@ Bits BitsOf(const std::vector<FoundCrossing>& crossings) {
 // search continued past each one, against the plain search through every
 // triangle; and the pieces kept.
 TEST_P(TrimmerPassTest, SameCrossingsAndPiecesAsThePlainSplit) {
-  const auto& [generator, pass, rule] = GetParam();
+  const auto& [generator, pass, rule, dropped] = GetParam();
   if (const std::optional<std::string> missing = MissingPass(pass))
     GTEST_SKIP() << *missing;
   Random random(generator.seed);
@@ -711,15 +731,14 @@ TEST_P(TrimmerPassTest, SameCrossingsAndPiecesAsThePlainSplit) {
   for (int n = 0; n < generator.scenes; ++n) {
     SCOPED_TRACE(testing::Message() << "scene " << n);
     const Scene scene = generator.make(random);
-    const Trimmer trimmer =
-        pass.width.has_value()
-            ? *Trimmer::WithWidth(*pass.width, scene.triangles, rule)
-            : Trimmer(scene.triangles, rule);
+    const std::vector<Triangle> plain_triangles =
+        PlainTriangles(scene.triangles, dropped);
+    const Trimmer trimmer = PassFor(pass, scene.triangles, rule, dropped);
     for (std::size_t i = 0; i < scene.segments.size(); ++i) {
       SCOPED_TRACE(testing::Message() << "segment " << i);
       const Segment& segment = scene.segments[i];
       const int plain_count =
-          PlainCut(scene.triangles, segment, CutMode::kSplit, rule, plain);
+          PlainCut(plain_triangles, segment, CutMode::kSplit, rule, plain);
       ASSERT_EQ(trimmer.Cut(segment, CutMode::kSplit, cut), plain_count);
       ASSERT_EQ(static_cast<std::size_t>(plain_count), plain.crossings.size());
       ASSERT_EQ(BitsOf(cut.crossings), BitsOf(plain.crossings));
@@ -810,12 +829,16 @@ INSTANTIATE_TEST_SUITE_P(
     Scenes, TrimmerPassTest,
     testing::Combine(testing::ValuesIn(kGenerators), testing::ValuesIn(kPasses),
                      testing::Values(CrossingRule::kCrossOrTouch,
-                                     CrossingRule::kCrossOnly)),
+                                     CrossingRule::kCrossOnly),
+                     testing::Values(DroppedSide::kFront,
+                                     DroppedSide::kBehind)),
     [](const testing::TestParamInfo<TrimmerPassTest::ParamType>& info) {
       const bool cross_only =
           std::get<2>(info.param) == CrossingRule::kCrossOnly;
+      const bool behind = std::get<3>(info.param) == DroppedSide::kBehind;
       return std::string(std::get<0>(info.param).name) + "_" +
-             std::get<1>(info.param).name + (cross_only ? "_cross_only" : "");
+             std::get<1>(info.param).name + (cross_only ? "_cross_only" : "") +
+             (behind ? "_behind" : "");
     });
 
 // The list of passes above holds every width there is.
