@@ -105,6 +105,7 @@ std::string OptionsInEffect(const CommandLine& line) {
   if (line.only_crossings) add("--only-crossings");
   if (line.conditional_lines) add("--conditional-lines");
   if (line.split) add("--split");
+  if (line.behind) add("--behind");
   if (line.no_limits) add("--no-limits");
   if (line.compact) add("--compact");
   return options;

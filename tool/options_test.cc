@@ -243,10 +243,10 @@ const OptionsInEffectCase kOptionsInEffectCases[] = {
     {"picture_alone", {"--picture", "p.svg", "s"}, ""},
     {"one", {"--no-limits", "s"}, "--no-limits"},
     {"all_in_a_fixed_order",
-     {"--compact", "--split", "--no-limits", "--conditional-lines",
+     {"--compact", "--behind", "--split", "--no-limits", "--conditional-lines",
       "--only-crossings", "--library=C:\\LDraw dir", "s"},
      "--library C:\\LDraw dir --only-crossings --conditional-lines --split "
-     "--no-limits --compact"},
+     "--behind --no-limits --compact"},
 };
 
 class OptionsInEffectTest

@@ -757,7 +757,7 @@ TEST_P(TrimmerPassTest, SameCrossingsAndPiecesAsThePlainSplit) {
 // for each, from the triangle after the last one found): the same as
 // testing each with IntersectSegmentTriangle.
 TEST_P(TrimmerPassTest, FindsTheTrianglesThatCrossAsThePlainTest) {
-  const auto& [generator, pass, rule] = GetParam();
+  const auto& [generator, pass, rule, dropped] = GetParam();
   if (const std::optional<std::string> missing = MissingPass(pass))
     GTEST_SKIP() << *missing;
   Random random(generator.seed);
@@ -765,13 +765,10 @@ TEST_P(TrimmerPassTest, FindsTheTrianglesThatCrossAsThePlainTest) {
   for (int n = 0; n < generator.scenes; ++n) {
     SCOPED_TRACE(testing::Message() << "scene " << n);
     const Scene scene = generator.make(random);
-    const Trimmer trimmer =
-        pass.width.has_value()
-            ? *Trimmer::WithWidth(*pass.width, scene.triangles, rule)
-            : Trimmer(scene.triangles, rule);
+    const Trimmer trimmer = PassFor(pass, scene.triangles, rule, dropped);
     // The search counts only the triangles with a plane.
     std::vector<Triangle> kept;
-    for (const Triangle& t : scene.triangles)
+    for (const Triangle& t : PlainTriangles(scene.triangles, dropped))
       if (PrepareTriangle(t.a, t.b, t.c).has_plane) kept.push_back(t);
     const int count = static_cast<int>(kept.size());
     ASSERT_EQ(trimmer.size(), count);
