@@ -1,5 +1,8 @@
 #include "tool/options.h"
 
+#include <charconv>
+#include <system_error>
+
 const std::string_view kHelp =
     "Usage: Vantrel [OPTIONS] LdrawTriQuadFile LdrawLineFile "
     "LdrawTrimmedLineFileOut [LdrawLineRemovedFile]\n"
@@ -17,11 +20,30 @@ const std::string_view kHelp =
     "instead of 1000\n"
     "  --compact              write numbers without trailing zeros: 10 -4.5 0, "
     "not 10.000000 -4.500000 0.000000\n"
+    "  -j N, --jobs N         run on N threads (default: every core, for "
+    "large inputs)\n"
     "  --                     end of the options\n";
+
+namespace {
+
+// A count of threads: decimal digits only, 1 or more, within an int.
+bool ReadJobs(std::string_view text, int& jobs) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  int value = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1)
+    return false;
+  jobs = value;
+  return true;
+}
+
+}  // namespace
 
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   constexpr std::string_view kLibraryEquals = "--library=";
+  constexpr std::string_view kJobsEquals = "--jobs=";
   int i = 1;
   for (; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -56,6 +78,22 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       line.library = argv[++i];
     } else if (arg.substr(0, kLibraryEquals.size()) == kLibraryEquals) {
       line.library = argv[i] + kLibraryEquals.size();
+    } else if (arg == "-j" || arg == "--jobs" || arg.starts_with(kJobsEquals)) {
+      // The count is what follows the "=", or the next argument, whatever
+      // it looks like.
+      std::string_view count;
+      if (arg.starts_with(kJobsEquals)) {
+        count = arg.substr(kJobsEquals.size());
+      } else if (i + 1 == argc) {
+        line.error = "Missing number after --jobs\n";
+        return line;
+      } else {
+        count = argv[++i];
+      }
+      if (!ReadJobs(count, line.jobs)) {
+        line.error = "Bad number after --jobs: " + std::string(count) + "\n";
+        return line;
+      }
     } else {
       line.error = "Unknown option: " + std::string(arg) + "\n";
       return line;

@@ -14,10 +14,12 @@ struct CommandLine {
   bool split = false;              // --split
   bool no_limits = false;          // --no-limits
   bool compact = false;            // --compact
+  int jobs = 0;                    // -j, --jobs: threads; 0: not given
   bool help = false;               // -h, --help
   bool version = false;            // --version
   /// Empty when the command line reads, else the message that says why not:
-  /// "Unknown option: <argument>\n" or "Missing folder after --library\n".
+  /// "Unknown option: <argument>\n", "Missing folder after --library\n",
+  /// "Missing number after --jobs\n" or "Bad number after --jobs: <value>\n".
   std::string error;
 };
 
