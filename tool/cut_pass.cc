@@ -11,6 +11,7 @@ int PassThreads(int jobs, std::size_t lines, std::size_t triangles) {
     threads = static_cast<std::size_t>(jobs);
   } else if (static_cast<std::uint64_t>(lines) * triangles >= kThreadedPairs) {
     threads = static_cast<std::size_t>(UsableCores());
+    if (threads > lines / kLinesPerThread) threads = lines / kLinesPerThread;
   }
   if (threads > lines) threads = lines;
   return threads < 1 ? 1 : static_cast<int>(threads);

@@ -10,13 +10,23 @@
 #include "trim/trimmer.h"
 
 /// The least work, in lines times triangles, that the pass spreads over
-/// several threads by default (bench/README.md has the measurements).
+/// several threads by default, and the fewest lines each thread then gets.
+/// Starting and joining a thread costs some 50 to 100 us here, and the
+/// cheapest pass measured, a brick's 1000 lines each near its 1000
+/// triangles, takes some 140 us: a second thread would cost a full-size
+/// run about as much as it saves, or more when the other core is busy. At
+/// four times the full size, with 1000 lines a thread, even that pass saves
+/// more than a thread costs; fewer lines than that against very many
+/// triangles take little time (the search passes over the far ones by
+/// their boxes), so they stay on one thread. bench/README.md has the
+/// measurements.
 inline constexpr std::uint64_t kThreadedPairs = 4'000'000;
+inline constexpr std::size_t kLinesPerThread = 1000;
 
 /// How many threads the pass runs on. `jobs` is the count asked for (-j),
-/// or 0 when none was: then every core the process may use (UsableCores)
-/// when the work is at least kThreadedPairs, else one. Never more threads
-/// than lines, never fewer than one.
+/// or 0 when none was: then, when the work is at least kThreadedPairs, every
+/// core the process may use (UsableCores), at most one per kLinesPerThread
+/// lines; else one. Never more threads than lines, never fewer than one.
 int PassThreads(int jobs, std::size_t lines, std::size_t triangles);
 
 /// Cuts every line of `lines` by `trimmer` as `mode` says, on `threads`

@@ -120,7 +120,7 @@ struct PassThreadsCase {
   int jobs;
   std::size_t lines;
   std::size_t triangles;
-  int threads;  // 0: every usable core, at most one per line
+  int threads;  // 0: every usable core, at most one per 1000 lines
 };
 
 const PassThreadsCase kPassThreadsCases[] = {
@@ -130,18 +130,20 @@ const PassThreadsCase kPassThreadsCases[] = {
     {"default_small", 0, 1000, 1000, 1},
     {"default_just_below", 0, 3999, 1000, 1},
     {"default_large", 0, 4000, 1000, 0},
-    {"default_large_few_lines", 0, 1, 4'000'000, 1},
+    {"default_large_few_lines", 0, 2000, 1'000'000, 0},
+    {"default_large_too_few_lines", 0, 999, 1'000'000, 1},
 };
 
 class PassThreadsTest : public testing::TestWithParam<PassThreadsCase> {};
 
 TEST_P(PassThreadsTest, ThreadCount) {
   const PassThreadsCase& c = GetParam();
+  // Every usable core, at most one per 1000 lines.
   const int want =
       c.threads != 0
           ? c.threads
           : static_cast<int>(std::min<std::size_t>(
-                static_cast<std::size_t>(UsableCores()), c.lines));
+                static_cast<std::size_t>(UsableCores()), c.lines / 1000));
   EXPECT_EQ(PassThreads(c.jobs, c.lines, c.triangles), want);
 }
 
