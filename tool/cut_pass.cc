@@ -19,13 +19,12 @@ int PassThreads(int jobs, std::size_t lines, std::size_t triangles) {
 
 namespace {
 
-// A thread's share of the pass: its own room to cut a line in, the pieces
-// of its lines and their count of trims. Each on cache lines of its own
-// (64 bytes on the processors the tool runs on), so that one thread's
-// writes don't keep taking the line another thread is writing to.
+// A thread's room to cut a line in, and its count of trims. Each on cache
+// lines of its own (64 bytes on the processors the tool runs on), so that
+// one thread's writes don't keep taking the line another thread is
+// writing to.
 struct alignas(64) Worker {
   LineCut cut;
-  std::vector<LinePiece> pieces;
   std::int64_t trims = 0;
 };
 
@@ -36,29 +35,25 @@ std::int64_t CutEveryLine(const Trimmer& trimmer, const LineSet& lines,
                           std::vector<LinePiece>& pieces) {
   const std::size_t count = lines.lines.size();
   std::vector<Worker> workers(static_cast<std::size_t>(threads));
-  // The first worker's lines come first: it appends to `pieces` itself, and
-  // the others' pieces follow in their order. So one thread copies nothing.
-  workers[0].pieces.swap(pieces);
-  for (int w = 1; w < threads; ++w) {
-    const LineRange range = RangeOf(count, threads, w);
-    workers[static_cast<std::size_t>(w)].pieces.reserve(range.end -
-                                                        range.begin);
-  }
+  // The pieces of each chunk of lines, joined in the chunks' order at the
+  // end. The first chunk's go straight to `pieces`, so that one thread
+  // (one chunk) copies nothing.
+  const std::size_t chunks = ChunksFor(count, threads);
+  std::vector<std::vector<LinePiece>> chunk_pieces(chunks);
+  chunk_pieces[0].swap(pieces);
   ForEachLineInThreads(
       count, threads,
-      [&](int w, std::size_t i) {
+      [&](int w, std::size_t chunk, std::size_t i) {
         Worker& worker = workers[static_cast<std::size_t>(w)];
         worker.trims += trimmer.Cut(lines.lines[i].segment, mode, worker.cut);
         for (const Segment& piece : worker.cut.pieces)
-          worker.pieces.push_back({piece, i});
+          chunk_pieces[chunk].push_back({piece, i});
       },
       [&console](std::size_t n) { console.Print(std::string(n, '.')); });
-  pieces.swap(workers[0].pieces);
-  std::int64_t trims = workers[0].trims;
-  for (std::size_t w = 1; w < workers.size(); ++w) {
-    pieces.insert(pieces.end(), workers[w].pieces.begin(),
-                  workers[w].pieces.end());
-    trims += workers[w].trims;
-  }
+  pieces.swap(chunk_pieces[0]);
+  for (std::size_t c = 1; c < chunks; ++c)
+    pieces.insert(pieces.end(), chunk_pieces[c].begin(), chunk_pieces[c].end());
+  std::int64_t trims = 0;
+  for (const Worker& worker : workers) trims += worker.trims;
   return trims;
 }

@@ -30,7 +30,7 @@ inline constexpr std::size_t kLinesPerThread = 1000;
 int PassThreads(int jobs, std::size_t lines, std::size_t triangles);
 
 /// Cuts every line of `lines` by `trimmer` as `mode` says, on `threads`
-/// threads, each on its own contiguous run of lines (ForEachLineInThreads);
+/// threads, each taking runs of consecutive lines (ForEachLineInThreads);
 /// appends to `pieces` the pieces of every line, line after line, each
 /// line's from its P to its Q; prints one dot per line on `console`.
 /// Returns the number of trims (kShorten) or crossings (kSplit). Whatever
