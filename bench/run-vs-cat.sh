@@ -8,7 +8,8 @@
 # largest resident set, in KiB) comes from one more run of each under
 # /usr/bin/time, where it is installed.
 #
-#   bench/run-vs-cat.sh [-n RUNS] [-b BUILD_DIR] [-L LIBRARY] [WORKLOAD ...]
+#   bench/run-vs-cat.sh [-n RUNS] [-b BUILD_DIR] [-L LIBRARY] [-j THREADS]
+#                       [WORKLOAD ...]
 #
 # A WORKLOAD is one of bench/workloads.h (realistic, all-cross, cascade,
 # all-cross-far: 1000 lines against 1000 triangles; realistic-x100: 100,000
@@ -17,6 +18,8 @@
 # resolved through the LDraw library in LIBRARY (-L, or the environment
 # variable VANTREL_LDRAW_LIBRARY) and run with --library and --no-limits;
 # `cat` then reads the part, every file it refers to and the line file.
+#
+# With -j, vantrel runs with --jobs=THREADS; without it, as it chooses.
 #
 # RUNS defaults to 30 for the full-size workloads (at least 20: their runs
 # take a millisecond or so, and the machine's noise is of that order) and
@@ -29,12 +32,14 @@ cd "$(dirname "$0")/.."
 runs=
 build=build/bench
 library=${VANTREL_LDRAW_LIBRARY:-}
-while getopts "n:b:L:" opt; do
+jobs=()
+while getopts "n:b:L:j:" opt; do
   case $opt in
     n) runs=$OPTARG ;;
     b) build=$OPTARG ;;
     L) library=$OPTARG ;;
-    *) echo "usage: $0 [-n RUNS] [-b BUILD_DIR] [-L LIBRARY] [WORKLOAD ...]" >&2
+    j) jobs=("--jobs=$OPTARG") ;;
+    *) echo "usage: $0 [-n RUNS] [-b BUILD_DIR] [-L LIBRARY] [-j THREADS] [WORKLOAD ...]" >&2
        exit 1 ;;
   esac
 done
@@ -125,13 +130,13 @@ for workload in "${workloads[@]}"; do
     [[ $part == *.dat ]] || part=$part.dat
     "$maker" --edges "$library" "$part" lines.ldr files.txt 2>maker.log ||
       { cat maker.log >&2; exit 1; }
-    tool_args=(--library "$library" --no-limits "$library/parts/$part"
-               lines.ldr trimmed.ldr)
+    tool_args=("${jobs[@]}" --library "$library" --no-limits
+               "$library/parts/$part" lines.ldr trimmed.ldr)
     mapfile -t cat_files <files.txt
     cat_files+=(lines.ldr)
   else
     "$maker" "$workload" surface.ldr lines.ldr
-    tool_args=(surface.ldr lines.ldr trimmed.ldr)
+    tool_args=("${jobs[@]}" surface.ldr lines.ldr trimmed.ldr)
     full_size "$workload" || tool_args=(--no-limits "${tool_args[@]}")
     cat_files=(surface.ldr lines.ldr)
   fi

@@ -39,6 +39,8 @@
 #include "ldraw/subfiles.h"
 #include "ldraw/writer.h"
 #include "platform/text_file.h"
+#include "platform/console.h"
+#include "tool/cut_pass.h"
 #include "trim/trimmer.h"
 
 namespace {
@@ -218,14 +220,14 @@ void ResolvePart(benchmark::State& state, const std::string& library,
   state.counters["triangles"] = static_cast<double>(triangles);
 }
 
-// The trimmer's pass of `width` on a real part against its own edge lines
-// (MakePartEdges), both resolved through the library; made when first run
-// and kept to the end.
-void TrimPart(benchmark::State& state, const std::string& library,
-              const std::string& part, int width) {
+// A real part and its own edge lines (MakePartEdges), both resolved
+// through the library; made when first asked for and kept to the end.
+// Null, with the state skipped, when they can't be made.
+const Sets* PartSets(benchmark::State& state, const std::string& library,
+                     const std::string& part) {
   if (library.empty()) {
     state.SkipWithError(kNoLibrary);
-    return;
+    return nullptr;
   }
   struct Scene {
     bool made = false;
@@ -244,9 +246,55 @@ void TrimPart(benchmark::State& state, const std::string& library,
   }
   if (!scene.error.empty()) {
     state.SkipWithError(scene.error.c_str());
-    return;
+    return nullptr;
   }
-  TrimSetsWithWidth(state, scene.sets, width);
+  return &scene.sets;
+}
+
+// The trimmer's pass of `width` on a real part against its own edge lines.
+void TrimPart(benchmark::State& state, const std::string& library,
+              const std::string& part, int width) {
+  if (const Sets* sets = PartSets(state, library, part))
+    TrimSetsWithWidth(state, *sets, width);
+}
+
+// The tool's pass over every line as the tool runs it (CutEveryLine: the
+// tool's width, the pieces gathered, the dots printed, here into a
+// string) on `threads` threads, the triangles prepared beforehand. Timed
+// by the clock on the wall, not by the processor time of the calling
+// thread.
+void CutSetsOnThreads(benchmark::State& state, const Sets& sets, int threads) {
+  const Trimmer trimmer(sets.surfaces.triangles);
+  std::string dots;
+  Console console(&dots);
+  std::vector<LinePiece> pieces;
+  pieces.reserve(sets.lines.lines.size());
+  std::int64_t trims = 0;
+  for (auto _ : state) {
+    dots.clear();
+    pieces.clear();
+    trims = CutEveryLine(trimmer, sets.lines, CutMode::kShorten, threads,
+                         console, pieces);
+    benchmark::DoNotOptimize(pieces.data());
+  }
+  state.counters["trims"] = static_cast<double>(trims);
+  state.counters["threads"] = threads;
+}
+
+void CutOnThreads(benchmark::State& state, const Workload& workload,
+                  int threads) {
+  CutSetsOnThreads(state, ReadSets(workload), threads);
+}
+
+void CutLargeOnThreads(benchmark::State& state, int threads) {
+  static const Sets sets = ReadSets(MakeWorkload("realistic-x100"));
+  CutSetsOnThreads(state, sets, threads);
+}
+
+void CutPartOnThreads(benchmark::State& state, const std::string& library,
+                      const std::string& part, int threads) {
+  if (const Sets* sets = PartSets(state, library, part))
+    CutSetsOnThreads(state, *sets, threads);
 }
 
 void ReadLines(benchmark::State& state, const Workload& workload) {
@@ -360,6 +408,23 @@ class SpeedUpReporter : public benchmark::ConsoleReporter {
                     split->second / shorten->second);
       }
     }
+    std::printf("\nThe pass on two threads: its speed-up over one%s:\n",
+                medians_.empty() ? "" : " (medians)");
+    std::vector<std::string> names(WorkloadNames().begin(),
+                                   WorkloadNames().end());
+    names.push_back("realistic-x100");
+    names.push_back("t1031");
+    for (const std::string& workload : names) {
+      // Timed by the wall clock, their names end in "/real_time".
+      const auto one =
+          times_.find("threads/" + workload + "/threads:1/real_time");
+      const auto two =
+          times_.find("threads/" + workload + "/threads:2/real_time");
+      if (one == times_.end() || two == times_.end() || two->second <= 0)
+        continue;
+      std::printf("  %-14s: %6.2fx\n", workload.c_str(),
+                  one->second / two->second);
+    }
   }
 
  private:
@@ -457,6 +522,29 @@ int main(int argc, char** argv) {
         library, std::string("t1031.dat"), width)
         ->Unit(benchmark::kMillisecond);
     if (tools_width == 1) break;
+  }
+
+  // The pass as the tool runs it, on one thread and on two: the full-size
+  // workloads (which the tool runs on one thread unless told otherwise),
+  // realistic-x100 and t1031.
+  for (const int threads : {1, 2}) {
+    const std::string suffix = "/threads:" + std::to_string(threads);
+    for (const Workload& w : workloads) {
+      benchmark::RegisterBenchmark(
+          (std::string("threads/") + w.name + suffix).c_str(), CutOnThreads,
+          w, threads)
+          ->Unit(benchmark::kMicrosecond)
+          ->UseRealTime();
+    }
+    benchmark::RegisterBenchmark(("threads/realistic-x100" + suffix).c_str(),
+                                 CutLargeOnThreads, threads)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("threads/t1031" + suffix).c_str(),
+                                 CutPartOnThreads, library,
+                                 std::string("t1031.dat"), threads)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
 
   benchmark::Initialize(&argc, argv);

@@ -1,5 +1,8 @@
 #include "tool/options.h"
 
+#include <charconv>
+#include <system_error>
+
 const std::string_view kHelp =
     "Usage: Vantrel [OPTIONS] LdrawTriQuadFile LdrawLineFile "
     "LdrawTrimmedLineFileOut [LdrawLineRemovedFile]\n"
@@ -27,12 +30,31 @@ const std::string_view kHelp =
     "not 10.000000 -4.500000 0.000000\n"
     "  --picture FILE.svg     also draw the run: surfaces, lines as read and "
     "as written, cut points\n"
+    "  -j N, --jobs N         run on N threads (default: every core, for "
+    "large inputs)\n"
     "  --                     end of the options\n";
+
+namespace {
+
+// A count of threads: decimal digits only, 1 or more, within an int.
+bool ReadJobs(std::string_view text, int& jobs) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  int value = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1)
+    return false;
+  jobs = value;
+  return true;
+}
+
+}  // namespace
 
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   constexpr std::string_view kLibraryEquals = "--library=";
   constexpr std::string_view kPictureEquals = "--picture=";
+  constexpr std::string_view kJobsEquals = "--jobs=";
   int i = 1;
   for (; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -78,6 +100,22 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       line.picture = argv[++i];
     } else if (arg.substr(0, kPictureEquals.size()) == kPictureEquals) {
       line.picture = argv[i] + kPictureEquals.size();
+    } else if (arg == "-j" || arg == "--jobs" || arg.starts_with(kJobsEquals)) {
+      // The count is what follows the "=", or the next argument, whatever
+      // it looks like.
+      std::string_view count;
+      if (arg.starts_with(kJobsEquals)) {
+        count = arg.substr(kJobsEquals.size());
+      } else if (i + 1 == argc) {
+        line.error = "Missing number after --jobs\n";
+        return line;
+      } else {
+        count = argv[++i];
+      }
+      if (!ReadJobs(count, line.jobs)) {
+        line.error = "Bad number after --jobs: " + std::string(count) + "\n";
+        return line;
+      }
     } else {
       line.error = "Unknown option: " + std::string(arg) + "\n";
       return line;

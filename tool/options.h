@@ -16,11 +16,13 @@ struct CommandLine {
   bool behind = false;             // --behind
   bool no_limits = false;          // --no-limits
   bool compact = false;            // --compact
+  int jobs = 0;                    // -j, --jobs: threads; 0: not given
   bool help = false;               // -h, --help
   bool version = false;            // --version
   /// Empty when the command line reads, else the message that says why not:
-  /// "Unknown option: <argument>\n", "Missing folder after --library\n" or
-  /// "Missing file after --picture\n".
+  /// "Unknown option: <argument>\n", "Missing folder after --library\n",
+  /// "Missing file after --picture\n", "Missing number after --jobs\n" or
+  /// "Bad number after --jobs: <value>\n".
   std::string error;
 };
 

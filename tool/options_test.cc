@@ -24,6 +24,7 @@ struct CommandLineCase {
   bool conditional_lines = false;
   bool split = false;
   bool behind = false;
+  int jobs = 0;
 };
 
 const CommandLineCase kCommandLineCases[] = {
@@ -144,6 +145,41 @@ const CommandLineCase kCommandLineCases[] = {
      .paths = {"s"},
      .conditional_lines = true,
      .split = true},
+    {.name = "jobs_short", .args = {"-j", "2", "s"}, .paths = {"s"}, .jobs = 2},
+    {.name = "jobs_long_after_paths",
+     .args = {"s", "l", "t", "--jobs", "12"},
+     .paths = {"s", "l", "t"},
+     .jobs = 12},
+    {.name = "jobs_equals", .args = {"--jobs=3", "s"}, .paths = {"s"}, .jobs = 3},
+    {.name = "last_jobs_wins",
+     .args = {"-j", "4", "--jobs=1"},
+     .jobs = 1},
+    {.name = "jobs_largest_int",
+     .args = {"-j", "2147483647"},
+     .jobs = 2147483647},
+    {.name = "jobs_zero", .args = {"-j", "0", "s"},
+     .error = "Bad number after --jobs: 0\n"},
+    {.name = "jobs_not_a_number", .args = {"--jobs", "x"},
+     .error = "Bad number after --jobs: x\n"},
+    {.name = "jobs_negative", .args = {"-j", "-2"},
+     .error = "Bad number after --jobs: -2\n"},
+    {.name = "jobs_plus_sign", .args = {"-j", "+2"},
+     .error = "Bad number after --jobs: +2\n"},
+    {.name = "jobs_trailing_text", .args = {"-j", "2x"},
+     .error = "Bad number after --jobs: 2x\n"},
+    {.name = "jobs_fraction", .args = {"--jobs=1.5"},
+     .error = "Bad number after --jobs: 1.5\n"},
+    {.name = "jobs_too_large", .args = {"-j", "2147483648"},
+     .error = "Bad number after --jobs: 2147483648\n"},
+    {.name = "jobs_equals_empty", .args = {"--jobs=", "s"},
+     .error = "Bad number after --jobs: \n"},
+    // The next argument is the count, even a path: it is no number.
+    {.name = "jobs_before_a_path", .args = {"-j", "s", "l"},
+     .error = "Bad number after --jobs: s\n"},
+    {.name = "jobs_without_number", .args = {"s", "-j"},
+     .error = "Missing number after --jobs\n"},
+    {.name = "jobs_glued", .args = {"-j2", "s"},
+     .error = "Unknown option: -j2\n"},
 };
 
 class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
@@ -172,6 +208,7 @@ TEST_P(CommandLineTest, ReadsOptionsAndPaths) {
   EXPECT_EQ(got.conditional_lines, c.conditional_lines);
   EXPECT_EQ(got.split, c.split);
   EXPECT_EQ(got.behind, c.behind);
+  EXPECT_EQ(got.jobs, c.jobs);
 }
 
 VANTREL_CASE_TABLE(CommandLineTest, CommandLineCase, kCommandLineCases);

@@ -19,6 +19,7 @@
 #include "platform/output_file.h"
 #include "platform/same_file.h"
 #include "platform/text_file.h"
+#include "tool/cut_pass.h"
 #include "tool/options.h"
 #include "tool/picture_file.h"
 #include "trim/trimmer.h"
@@ -246,18 +247,16 @@ int RunTool(int argc, char** argv) {
                              : CrossingRule::kCrossOrTouch,
       command.behind ? DroppedSide::kBehind : DroppedSide::kFront);
   // Each line is cut on its own into the pieces to write; the lines stay as
-  // read. Trims are counted, not lines: with the limits lifted there can be
-  // more than an int holds.
+  // read, and are shared by the threads when there are several. Trims are
+  // counted, not lines: with the limits lifted there can be more than an
+  // int holds.
   const CutMode mode = command.split ? CutMode::kSplit : CutMode::kShorten;
+  const int threads =
+      PassThreads(command.jobs, lines.lines.size(), surfaces.triangles.size());
   std::vector<LinePiece> pieces;
   pieces.reserve(lines.lines.size());
-  LineCut cut;
-  std::int64_t trims = 0;
-  for (std::size_t i = 0; i < lines.lines.size(); ++i) {
-    trims += trimmer.Cut(lines.lines[i].segment, mode, cut);
-    for (const Segment& piece : cut.pieces) pieces.push_back({piece, i});
-    console.Print(".");
-  }
+  const std::int64_t trims =
+      CutEveryLine(trimmer, lines, mode, threads, console, pieces);
   console.Print("\n" + Count(trims, " trim(s) performed\n"));
   console.Print("Writing output file\n");
 
