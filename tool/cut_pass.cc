@@ -28,6 +28,12 @@ struct alignas(64) Worker {
   std::int64_t trims = 0;
 };
 
+// The pieces of a chunk of lines, on cache lines of their own for the same
+// reason: neighbouring chunks are filled by different threads at once.
+struct alignas(64) ChunkPieces {
+  std::vector<LinePiece> pieces;
+};
+
 }  // namespace
 
 std::int64_t CutEveryLine(const Trimmer& trimmer, const LineSet& lines,
@@ -39,20 +45,21 @@ std::int64_t CutEveryLine(const Trimmer& trimmer, const LineSet& lines,
   // end. The first chunk's go straight to `pieces`, so that one thread
   // (one chunk) copies nothing.
   const std::size_t chunks = ChunksFor(count, threads);
-  std::vector<std::vector<LinePiece>> chunk_pieces(chunks);
-  chunk_pieces[0].swap(pieces);
+  std::vector<ChunkPieces> chunk_pieces(chunks);
+  chunk_pieces[0].pieces.swap(pieces);
   ForEachLineInThreads(
       count, threads,
       [&](int w, std::size_t chunk, std::size_t i) {
         Worker& worker = workers[static_cast<std::size_t>(w)];
         worker.trims += trimmer.Cut(lines.lines[i].segment, mode, worker.cut);
         for (const Segment& piece : worker.cut.pieces)
-          chunk_pieces[chunk].push_back({piece, i});
+          chunk_pieces[chunk].pieces.push_back({piece, i});
       },
       [&console](std::size_t n) { console.Print(std::string(n, '.')); });
-  pieces.swap(chunk_pieces[0]);
+  pieces.swap(chunk_pieces[0].pieces);
   for (std::size_t c = 1; c < chunks; ++c)
-    pieces.insert(pieces.end(), chunk_pieces[c].begin(), chunk_pieces[c].end());
+    pieces.insert(pieces.end(), chunk_pieces[c].pieces.begin(),
+                  chunk_pieces[c].pieces.end());
   std::int64_t trims = 0;
   for (const Worker& worker : workers) trims += worker.trims;
   return trims;

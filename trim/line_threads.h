@@ -38,8 +38,9 @@ std::size_t ChunksFor(std::size_t count, int threads);
 /// (whatever `each` reads from all of them must be read-only meanwhile).
 ///
 /// Progress: after each line of worker 0's, the calling thread calls
-/// done(n) with the number of lines finished, by any worker, since its last
-/// call (n > 0), and once more after every worker has finished if any are
+/// done(n) with the number of lines finished since its last call (n > 0):
+/// its own line, and the lines of the chunks the other workers have
+/// finished meanwhile; and once more after every worker has finished if any are
 /// left; the calls add up to `count`. `done` runs on the calling thread
 /// only, so it may print. Threads that can't be started leave their share
 /// to the others.
@@ -48,12 +49,15 @@ void ForEachLineInThreads(std::size_t count, int threads, const Each& each,
                           const Done& done) {
   if (threads < 1) threads = 1;
   const std::size_t chunks = ChunksFor(count, threads);
-  // The next chunk to take. Lines finished by the other threads, each
-  // counted once after its call. Only the counts are shared (what a chunk
-  // writes is joined before it is read), so relaxed order suffices.
+  // The next chunk to take. Lines finished by the other threads, counted
+  // a chunk at a time: counted a line at a time, the count's cache line
+  // went back and forth between the threads on every line, which cost the
+  // pass on two threads a sixth of its time on a large part. Only the
+  // counts are shared (what a chunk writes is joined before it is read),
+  // so relaxed order suffices.
   std::atomic<std::size_t> next_chunk{0};
   std::atomic<std::size_t> finished_elsewhere{0};
-  auto run = [&](int worker, auto after_line) {
+  auto run = [&](int worker, auto after_line, auto after_chunk) {
     for (;;) {
       const std::size_t chunk =
           next_chunk.fetch_add(1, std::memory_order_relaxed);
@@ -63,6 +67,7 @@ void ForEachLineInThreads(std::size_t count, int threads, const Each& each,
         each(worker, chunk, i);
         after_line();
       }
+      after_chunk(range.end - range.begin);
     }
   };
   std::vector<std::thread> others;
@@ -70,8 +75,8 @@ void ForEachLineInThreads(std::size_t count, int threads, const Each& each,
   for (int worker = 1; worker < threads; ++worker) {
     try {
       others.emplace_back([&run, &finished_elsewhere, worker] {
-        run(worker, [&finished_elsewhere] {
-          finished_elsewhere.fetch_add(1, std::memory_order_relaxed);
+        run(worker, [] {}, [&finished_elsewhere](std::size_t lines) {
+          finished_elsewhere.fetch_add(lines, std::memory_order_relaxed);
         });
       });
     } catch (const std::system_error&) {
@@ -85,7 +90,7 @@ void ForEachLineInThreads(std::size_t count, int threads, const Each& each,
         finished_here + finished_elsewhere.load(std::memory_order_relaxed);
     done(finished - reported);
     reported = finished;
-  });
+  }, [](std::size_t) {});
   for (std::thread& thread : others) thread.join();
   if (reported < count) done(count - reported);
 }
