@@ -10,6 +10,13 @@
 
 namespace {
 
+// Reads `args` as the arguments after the program name.
+CommandLine Read(const std::vector<const char*>& args) {
+  std::vector<const char*> argv = {"vantrel"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return ReadCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
 struct CommandLineCase {
   const char* name;
   std::vector<const char*> args;  // after the program name
@@ -25,6 +32,7 @@ struct CommandLineCase {
   bool split = false;
   bool behind = false;
   int jobs = 0;
+  const char* picture = nullptr;  // --picture: the file; null: none
 };
 
 const CommandLineCase kCommandLineCases[] = {
@@ -180,16 +188,54 @@ const CommandLineCase kCommandLineCases[] = {
      .error = "Missing number after --jobs\n"},
     {.name = "jobs_glued", .args = {"-j2", "s"},
      .error = "Unknown option: -j2\n"},
+    // --picture takes the argument after it as the file, even one that
+    // looks like an option; like every option, it may stand after the
+    // paths, but not after "--".
+    {.name = "picture_separate",
+     .args = {"--picture", "run.svg", "s", "l", "t"},
+     .paths = {"s", "l", "t"},
+     .picture = "run.svg"},
+    {.name = "picture_equals",
+     .args = {"--picture=a b.svg", "s"},
+     .paths = {"s"},
+     .picture = "a b.svg"},
+    {.name = "picture_file_starting_with_dash",
+     .args = {"--picture", "--no-limits", "s"},
+     .paths = {"s"},
+     .picture = "--no-limits"},
+    {.name = "picture_among_others",
+     .args = {"-L", "d", "--picture", "p.svg", "--no-limits", "s"},
+     .paths = {"s"},
+     .library = "d",
+     .no_limits = true,
+     .picture = "p.svg"},
+    {.name = "picture_last_wins",
+     .args = {"--picture", "a.svg", "--picture=b.svg", "s"},
+     .paths = {"s"},
+     .picture = "b.svg"},
+    {.name = "picture_after_a_path",
+     .args = {"s", "--picture", "p.svg", "l"},
+     .paths = {"s", "l"},
+     .picture = "p.svg"},
+    {.name = "picture_after_double_dash_is_a_path",
+     .args = {"s", "--", "--picture", "p.svg"},
+     .paths = {"s", "--picture", "p.svg"}},
+    {.name = "picture_without_file",
+     .args = {"--picture"},
+     .error = "Missing file after --picture\n"},
+    {.name = "picture_equals_empty",
+     .args = {"--picture=", "s"},
+     .error = "Missing file after --picture\n"},
+    {.name = "picture_glued",
+     .args = {"--pictures.svg", "s"},
+     .error = "Unknown option: --pictures.svg\n"},
 };
 
 class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLineTest, ReadsOptionsAndPaths) {
   const CommandLineCase& c = GetParam();
-  std::vector<const char*> argv = {"vantrel"};
-  argv.insert(argv.end(), c.args.begin(), c.args.end());
-  const CommandLine got =
-      ReadCommandLine(static_cast<int>(argv.size()), argv.data());
+  const CommandLine got = Read(c.args);
   EXPECT_EQ(got.error, c.error);
   if (!c.error.empty()) return;
   EXPECT_EQ(std::vector<std::string>(got.paths.begin(), got.paths.end()),
@@ -209,55 +255,6 @@ TEST_P(CommandLineTest, ReadsOptionsAndPaths) {
   EXPECT_EQ(got.split, c.split);
   EXPECT_EQ(got.behind, c.behind);
   EXPECT_EQ(got.jobs, c.jobs);
-}
-
-VANTREL_CASE_TABLE(CommandLineTest, CommandLineCase, kCommandLineCases);
-
-struct PictureOptionCase {
-  const char* name;
-  std::vector<const char*> args;  // after the program name
-  const char* picture;            // null: none
-  std::vector<std::string> paths;
-  std::string error = {};
-};
-
-const PictureOptionCase kPictureOptionCases[] = {
-    {"none", {"s", "l", "t"}, nullptr, {"s", "l", "t"}},
-    {"separate", {"--picture", "run.svg", "s", "l", "t"}, "run.svg",
-     {"s", "l", "t"}},
-    {"equals", {"--picture=a b.svg", "s"}, "a b.svg", {"s"}},
-    // The argument after --picture is the file, even one that looks like an
-    // option.
-    {"file_starting_with_dash", {"--picture", "--no-limits", "s"},
-     "--no-limits", {"s"}},
-    {"among_others", {"-L", "d", "--picture", "p.svg", "--no-limits", "s"},
-     "p.svg", {"s"}},
-    {"last_wins", {"--picture", "a.svg", "--picture=b.svg", "s"}, "b.svg",
-     {"s"}},
-    // Like every option, it may stand after the paths, but not after "--".
-    {"after_a_path", {"s", "--picture", "p.svg", "l"}, "p.svg", {"s", "l"}},
-    {"after_double_dash_is_a_path", {"s", "--", "--picture", "p.svg"}, nullptr,
-     {"s", "--picture", "p.svg"}},
-    {"without_file", {"--picture"}, nullptr, {},
-     "Missing file after --picture\n"},
-    {"equals_empty", {"--picture=", "s"}, nullptr, {},
-     "Missing file after --picture\n"},
-    {"glued", {"--pictures.svg", "s"}, nullptr, {},
-     "Unknown option: --pictures.svg\n"},
-};
-
-class PictureOptionTest : public testing::TestWithParam<PictureOptionCase> {};
-
-TEST_P(PictureOptionTest, TakesTheFileAfterIt) {
-  const PictureOptionCase& c = GetParam();
-  std::vector<const char*> argv = {"vantrel"};
-  argv.insert(argv.end(), c.args.begin(), c.args.end());
-  const CommandLine got =
-      ReadCommandLine(static_cast<int>(argv.size()), argv.data());
-  EXPECT_EQ(got.error, c.error);
-  if (!c.error.empty()) return;
-  EXPECT_EQ(std::vector<std::string>(got.paths.begin(), got.paths.end()),
-            c.paths);
   if (c.picture == nullptr) {
     EXPECT_EQ(got.picture, nullptr);
   } else {
@@ -266,7 +263,7 @@ TEST_P(PictureOptionTest, TakesTheFileAfterIt) {
   }
 }
 
-VANTREL_CASE_TABLE(PictureOptionTest, PictureOptionCase, kPictureOptionCases);
+VANTREL_CASE_TABLE(CommandLineTest, CommandLineCase, kCommandLineCases);
 
 struct OptionsInEffectCase {
   const char* name;
@@ -291,11 +288,7 @@ class OptionsInEffectTest
 
 TEST_P(OptionsInEffectTest, ListsTheOptionsThatChangeTheRun) {
   const OptionsInEffectCase& c = GetParam();
-  std::vector<const char*> argv = {"vantrel"};
-  argv.insert(argv.end(), c.args.begin(), c.args.end());
-  EXPECT_EQ(OptionsInEffect(
-                ReadCommandLine(static_cast<int>(argv.size()), argv.data())),
-            c.expected);
+  EXPECT_EQ(OptionsInEffect(Read(c.args)), c.expected);
 }
 
 VANTREL_CASE_TABLE(OptionsInEffectTest, OptionsInEffectCase,
