@@ -270,7 +270,7 @@ int RunTool(int argc, char** argv) {
     const std::string options = OptionsInEffect(command);
     WriteRunPicture(*picture_file.writer, trimmer,
                     {surfaces.triangles, lines.lines, pieces, trims,
-                     surface_path, line_path, options});
+                     surface_path, line_path, options, command.behind});
     if (!picture_file.writer->Flush())
       return fail(file_message("Can't write file\n", picture_path), kExitFile);
   }
