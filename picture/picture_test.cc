@@ -59,7 +59,7 @@ std::string Picture(const PictureInput& input) {
 // The path data of one view (0: front, 1: top, 2: right) by what it draws:
 // "front", "back" (faces), "outline", "edge_on", "ring", "cut", "read",
 // "written"; absent when the view has no such path. Paths of one kind are
-// joined by '|', in their order.
+// joined by '|', in their order; "order" holds the kinds in the order drawn.
 std::map<std::string, std::string> ViewPaths(const std::string& svg, int view) {
   std::size_t at = 0;
   for (int v = 0; v <= view; ++v) {
@@ -86,6 +86,8 @@ std::map<std::string, std::string> ViewPaths(const std::string& svg, int view) {
       if (element.find(mark) == std::string::npos) continue;
       std::string& joined = paths[kind];
       joined.append(joined.empty() ? "" : "|").append(data);
+      std::string& order = paths["order"];
+      order.append(order.empty() ? "" : " ").append(kind);
     }
   }
   return paths;
@@ -110,6 +112,8 @@ TEST(WritePictureTest, DrawsTheFrontView) {
   // The line along z is a point here, and the line written as a point is
   // its ring: neither is a black line.
   EXPECT_EQ(paths.at("written"), "M0 0l424 424M212 0l0 212");
+  // Surfaces from the farthest, then the marks, the dots under the lines.
+  EXPECT_EQ(paths.at("order"), "back front outline ring cut read written");
 }
 
 TEST(WritePictureTest, DrawsTheTopView) {
