@@ -52,15 +52,54 @@ constexpr std::string_view kCutStyle =
     "fill=\"none\" stroke=\"#0a5cd6\" stroke-opacity=\"0.6\" "
     "stroke-width=\"6\" stroke-linecap=\"round\"" VANTREL_NON_SCALING;
 constexpr std::string_view kRingStyle =
-    "fill=\"none\" stroke=\"#000\" stroke-width=\"11\" "
+    "fill=\"none\" stroke=\"#000\" stroke-width=\"10\" "
     "stroke-linecap=\"round\"" VANTREL_NON_SCALING;
 constexpr std::string_view kRingHoleStyle =
-    "fill=\"none\" stroke=\"#fff\" stroke-width=\"7\" "
+    "fill=\"none\" stroke=\"#fff\" stroke-width=\"6\" "
     "stroke-linecap=\"round\"" VANTREL_NON_SCALING;
 constexpr std::string_view kFrameStyle =
     "fill=\"none\" stroke=\"#c8ccd2\"" VANTREL_NON_SCALING;
 constexpr std::string_view kScaleBarStyle =
     "fill=\"none\" stroke=\"#000\" stroke-width=\"1\"" VANTREL_NON_SCALING;
+
+// A browser's own zoom (Ctrl and the wheel, or pinching) enlarges the
+// whole page, strokes with it, non-scaling or not. So the picture zooms
+// itself: the wheel over it zooms about the pointer (up to 1000 times),
+// dragging moves it, a double click shows it whole. It changes only the
+// view box, through which non-scaling strokes keep their width. Viewers
+// that run no scripts (an <img>, an editor) show the picture whole.
+constexpr std::string_view kZoomScript = R"(<script><![CDATA[
+(function () {
+  var svg = document.documentElement, box = svg.viewBox.baseVal;
+  var whole = [box.x, box.y, box.width, box.height], from = null;
+  function scale() { return box.width / svg.getBoundingClientRect().width; }
+  svg.addEventListener("wheel", function (e) {
+    if (e.ctrlKey) return;
+    e.preventDefault();
+    var r = svg.getBoundingClientRect(), k = Math.pow(1.002, e.deltaY);
+    k = Math.min(Math.max(box.width * k, whole[2] / 1000), whole[2]) / box.width;
+    var x = box.x + (e.clientX - r.left) * scale();
+    var y = box.y + (e.clientY - r.top) * scale();
+    box.x = x - (x - box.x) * k; box.y = y - (y - box.y) * k;
+    box.width *= k; box.height *= k;
+  }, {passive: false});
+  svg.addEventListener("mousedown", function (e) {
+    from = [e.clientX, e.clientY]; e.preventDefault();
+  });
+  window.addEventListener("mousemove", function (e) {
+    if (!from) return;
+    box.x -= (e.clientX - from[0]) * scale();
+    box.y -= (e.clientY - from[1]) * scale();
+    from = [e.clientX, e.clientY];
+  });
+  window.addEventListener("mouseup", function () { from = null; });
+  svg.addEventListener("dblclick", function () {
+    box.x = whole[0]; box.y = whole[1]; box.width = whole[2];
+    box.height = whole[3];
+  });
+})();
+]]></script>
+)";
 
 // The caption's text: 13-pixel type, a line every 18 pixels; a character
 // of it is taken as 7.5 pixels wide at most, to make the picture wide
@@ -570,6 +609,7 @@ void WritePicture(const PictureInput& input, std::string& out) {
   out.append(" trimmed by ");
   AppendXmlText(out, input.surface_path);
   out.append("</title>\n");
+  out.append(kZoomScript);
   out.append("<rect");
   AppendAttribute(out, "width", width);
   AppendAttribute(out, "height", height);

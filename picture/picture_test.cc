@@ -72,7 +72,7 @@ std::map<std::string, std::string> ViewPaths(const std::string& svg, int view) {
       {"fill=\"#f3d6a4\"", "back"},
       {"stroke=\"#8a94a0\"", "outline"},
       {"stroke=\"#4f5966\"", "edge_on"},
-      {"stroke=\"#000\" stroke-width=\"11\"", "ring"},
+      {"stroke=\"#000\" stroke-width=\"10\"", "ring"},
       {"stroke=\"#0a5cd6\"", "cut"},
       {"stroke=\"#e3120b\"", "read"},
       {"stroke=\"#000\" stroke-width=\"1.5\"", "written"}};
