@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
-#include <span>
 #include <vector>
 
 #include "picture/hundredths.h"
