@@ -173,7 +173,7 @@ LineResult ReadOneLine(const std::string& line, bool first) {
   for (const Segment& s : result.segments)
     Check(Finite(s.p1) && Finite(s.p2), "ends are finite");
 
-  // With conditional lines read too: an edge line is read as before, a
+  // With conditional lines read too: an edge line is read as without them, a
   // conditional line is a line with its control points instead of a
   // copied record, and nothing else changes.
   TextReader conditional_in(std::string_view(text), LineEnds::kLf);
