@@ -154,7 +154,8 @@ std::string OptionsInEffect(const CommandLine& command) {
     if (!options.empty()) options.push_back(' ');
     options.append(option);
   };
-  if (command.library != nullptr) add(std::string("--library ") + command.library);
+  if (command.library != nullptr)
+    add(std::string("--library ") + command.library);
   if (command.only_crossings) add("--only-crossings");
   if (command.conditional_lines) add("--conditional-lines");
   if (command.split) add("--split");

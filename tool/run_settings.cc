@@ -21,7 +21,8 @@ PhaseResult ReadSettings(const CommandLine& command, RunSettings& settings) {
 
   settings.crossing = command.only_crossings ? CrossingRule::kCrossOnly
                                              : CrossingRule::kCrossOrTouch;
-  settings.dropped = command.behind ? DroppedSide::kBehind : DroppedSide::kFront;
+  settings.dropped =
+      command.behind ? DroppedSide::kBehind : DroppedSide::kFront;
   settings.cut = command.split ? CutMode::kSplit : CutMode::kShorten;
   settings.jobs = command.jobs;
 
