@@ -16,12 +16,13 @@
 #include "ldraw/subfiles.h"
 #include "ldraw/writer.h"
 #include "platform/console.h"
+#include "platform/cores.h"
 #include "platform/output_file.h"
 #include "platform/same_file.h"
 #include "platform/text_file.h"
-#include "tool/cut_pass.h"
 #include "tool/options.h"
 #include "tool/picture_file.h"
+#include "trim/line_pass.h"
 #include "trim/trimmer.h"
 
 namespace {
@@ -251,12 +252,14 @@ int RunTool(int argc, char** argv) {
   // counted, not lines: with the limits lifted there can be more than an
   // int holds.
   const CutMode mode = command.split ? CutMode::kSplit : CutMode::kShorten;
-  const int threads =
-      PassThreads(command.jobs, lines.lines.size(), surfaces.triangles.size());
+  const int threads = PassThreads(command.jobs, UsableCores(),
+                                  lines.lines.size(), surfaces.triangles.size());
   std::vector<LinePiece> pieces;
   pieces.reserve(lines.lines.size());
-  const std::int64_t trims =
-      CutEveryLine(trimmer, lines, mode, threads, console, pieces);
+  const std::int64_t trims = CutEveryLine(
+      trimmer, lines.lines, mode, threads,
+      [&console](std::size_t n) { console.Print(std::string(n, '.')); },
+      pieces);
   console.Print("\n" + Count(trims, " trim(s) performed\n"));
   console.Print("Writing output file\n");
 
