@@ -25,11 +25,12 @@ bool CrossesOne(const TriangleView& triangle, const Point3& p, const Point3& q,
   return true;
 }
 
-// The scan behind Trim and AppendCrossings: every crossing of the segment
-// p-q with the triangles, in their order, each handed to `take` as it is
-// found. The search stops at each crossing and goes on from the next
-// triangle, with p and q as they stand then: `take` may move them (a trim)
-// or leave them (the line as read). Returns the number of crossings.
+// The scan behind Trim and AppendCrossings: every crossing of `segment`
+// with the triangles, in their order, each handed to take(crossing, p1,
+// p2) as it is found, with the segment's ends as they stand. The search
+// stops at each crossing and goes on from the next triangle with the ends
+// as `take` left them: moved (a trim) or as they were (the line as read).
+// Returns the number of crossings.
 //
 // One crossing often brings more: a quadrilateral's second half crosses
 // again at the shared diagonal, a stack of parallel faces at each face. A
@@ -37,25 +38,27 @@ bool CrossesOne(const TriangleView& triangle, const Point3& p, const Point3& q,
 // crossing are tested one at a time until one isn't crossed.
 template <class Take>
 int Scan(const PreparedTriangles& triangles, CrossingSearch search,
-         CrossingRule rule, const Point3& p, const Point3& q,
-         const Take& take) {
+         CrossingRule rule, Segment& segment, const Take& take) {
   const PreparedTriangles::Regions regions = triangles.regions();
   const int count = triangles.kept_count();
+  Point3 p = segment.p1, q = segment.p2;
   int crossings = 0;
   int next = 0;
   while (next < count) {
     Crossing found;
     const int hit = search(regions, count, next, p, q, rule, found);
     if (hit == count) break;
-    take(found);
+    take(found, p, q);
     ++crossings;
     next = hit + 1;
     while (next < count &&
            CrossesOne(ViewAt(regions, next++), p, q, rule, found)) {
-      take(found);
+      take(found, p, q);
       ++crossings;
     }
   }
+  segment.p1 = p;
+  segment.p2 = q;
   return crossings;
 }
 
@@ -146,17 +149,13 @@ std::optional<Trimmer> Trimmer::WithWidth(int width,
   return std::nullopt;
 }
 
-// After a trim the scan starts again at the next triangle, so every
-// triangle sees the segment as the ones before it left it.
+// After a trim the scan goes on from the next triangle, so every triangle
+// sees the segment as the ones before it left it.
 int Trimmer::Trim(Segment& segment) const {
-  Point3 p = segment.p1, q = segment.p2;
-  const int trims =
-      Scan(triangles_, search_, rule_, p, q, [&p, &q](const Crossing& found) {
-        (found.end == kTrimP1 ? p : q) = found.point;
-      });
-  segment.p1 = p;
-  segment.p2 = q;
-  return trims;
+  return Scan(triangles_, search_, rule_, segment,
+              [](const Crossing& found, Point3& p, Point3& q) {
+                (found.end == kTrimP1 ? p : q) = found.point;
+              });
 }
 
 int Trimmer::FirstCrossedIndex(const Segment& segment, int start) const {
@@ -169,8 +168,11 @@ int Trimmer::FirstCrossedIndex(const Segment& segment, int start) const {
 
 void Trimmer::AppendCrossings(const Segment& line,
                               std::vector<Crossing>& crossings) const {
-  Scan(triangles_, search_, rule_, line.p1, line.p2,
-       [&crossings](const Crossing& found) { crossings.push_back(found); });
+  Segment as_read = line;
+  Scan(triangles_, search_, rule_, as_read,
+       [&crossings](const Crossing& found, Point3&, Point3&) {
+         crossings.push_back(found);
+       });
 }
 
 int Trimmer::Cut(const Segment& line, CutMode mode, LineCut& cut) const {
