@@ -146,7 +146,7 @@ int RunTool(int argc, char** argv) {
         return fail(file_message("Sub-file refers to itself\n", loaded.subject),
                     kExitFile);
       case LoadStatus::kUnreadable:
-      case LoadStatus::kSurfaceUnreadable:
+      case LoadStatus::kTopUnreadable:
         return fail(file_message("Can't open file\n", loaded.subject),
                     kExitFile);
     }
