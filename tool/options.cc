@@ -10,6 +10,8 @@ const std::string_view kHelp =
     "  --version              show the version and quit\n"
     "  -L DIR, --library DIR  resolve the surface file's sub-files through "
     "the LDraw library in DIR\n"
+    "  --inline               follow the line file's sub-files too (needs "
+    "--library)\n"
     "  --only-crossings       trim a line only where it crosses a surface, "
     "not where it touches one\n"
     "  --conditional-lines    trim conditional lines (type 5) as lines, "
@@ -70,6 +72,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       line.help = true;
     } else if (arg == "--version") {
       line.version = true;
+    } else if (arg == "--inline") {
+      line.inline_files = true;
     } else if (arg == "--only-crossings") {
       line.only_crossings = true;
     } else if (arg == "--conditional-lines") {
@@ -130,6 +134,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
     }
   }
   for (; i < argc; ++i) line.paths.push_back(argv[i]);
+  if (line.inline_files && line.library == nullptr)
+    line.error = "--inline needs --library\n";
   return line;
 }
 
@@ -140,6 +146,7 @@ std::string OptionsInEffect(const CommandLine& line) {
     options.append(option);
   };
   if (line.library != nullptr) add(std::string("--library ") + line.library);
+  if (line.inline_files) add("--inline");
   if (line.only_crossings) add("--only-crossings");
   if (line.conditional_lines) add("--conditional-lines");
   if (line.split) add("--split");

@@ -9,6 +9,8 @@
 struct CommandLine {
   std::vector<const char*> paths;  // the arguments that are not options
   const char* library = nullptr;   // -L, --library: the library's folder
+  bool inline_files = false;       // --inline: follow the line file's
+                                   // sub-files
   const char* picture = nullptr;   // --picture: the picture's file
   bool only_crossings = false;     // --only-crossings
   bool conditional_lines = false;  // --conditional-lines
@@ -33,7 +35,8 @@ struct CommandLine {
 CommandLine ReadCommandLine(int argc, const char* const* argv);
 
 /// The options that change what a run writes, as a command line would give
-/// them, for the picture's caption: "--library DIR", "--only-crossings",
+/// them, for the picture's caption: "--library DIR", "--inline",
+/// "--only-crossings",
 /// "--conditional-lines", "--split", "--no-limits", "--compact", in that
 /// order (--help's), separated by spaces; empty when there are none.
 std::string OptionsInEffect(const CommandLine& line);

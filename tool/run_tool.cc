@@ -11,6 +11,7 @@
 
 #include "geometry/records.h"
 #include "ldraw/library_folders.h"
+#include "ldraw/line_files.h"
 #include "ldraw/reader.h"
 #include "ldraw/sets.h"
 #include "ldraw/subfiles.h"
@@ -79,6 +80,26 @@ std::size_t ReserveFor(std::FILE* file, std::size_t limit) {
   return estimate < limit ? static_cast<std::size_t>(estimate) : limit;
 }
 
+// The message for a sub-file that can't be followed; empty when all were.
+std::string LoadMessage(const LoadResult& loaded) {
+  std::string_view what;
+  switch (loaded.status) {
+    case LoadStatus::kOk:
+      return {};
+    case LoadStatus::kNotFound:
+      what = "Can't find sub-file\n";
+      break;
+    case LoadStatus::kCycle:
+      what = "Sub-file refers to itself\n";
+      break;
+    case LoadStatus::kUnreadable:
+    case LoadStatus::kTopUnreadable:
+      what = "Can't open file\n";
+      break;
+  }
+  return std::string(what).append(loaded.subject).append("\n");
+}
+
 }  // namespace
 
 int RunTool(int argc, char** argv) {
@@ -136,21 +157,22 @@ int RunTool(int argc, char** argv) {
     LibraryFolders library(surface_path, command.library);
     const LoadResult loaded = surface_files.Load(
         *surface_file.reader, surface_path, library, triangle_limit);
-    switch (loaded.status) {
-      case LoadStatus::kOk:
-        break;
-      case LoadStatus::kNotFound:
-        return fail(file_message("Can't find sub-file\n", loaded.subject),
-                    kExitFile);
-      case LoadStatus::kCycle:
-        return fail(file_message("Sub-file refers to itself\n", loaded.subject),
-                    kExitFile);
-      case LoadStatus::kUnreadable:
-      case LoadStatus::kTopUnreadable:
-        return fail(file_message("Can't open file\n", loaded.subject),
-                    kExitFile);
-    }
+    if (const std::string message = LoadMessage(loaded); !message.empty())
+      return fail(message, kExitFile);
     subfile_paths = surface_files.SubfilePaths();
+  }
+  const ConditionalLines conditional = command.conditional_lines
+                                           ? ConditionalLines::kLines
+                                           : ConditionalLines::kRemoved;
+  LineFiles line_files;
+  if (command.inline_files) {
+    LibraryFolders library(line_path, command.library);
+    const LoadResult loaded = line_files.Load(*line_file.reader, line_path,
+                                              library, line_limit, conditional);
+    if (const std::string message = LoadMessage(loaded); !message.empty())
+      return fail(message, kExitFile);
+    for (std::string& path : line_files.SubfilePaths())
+      subfile_paths.push_back(std::move(path));
   }
 
   // An output replaces what stands at its path (or, written in place,
@@ -208,6 +230,7 @@ int RunTool(int argc, char** argv) {
     case ReadResult::kOk:
       break;
     case ReadResult::kLimitExceeded:
+    case ReadResult::kRecordLimitExceeded:
       return fail("Too many triangles in file 1\n", kExitLimit);
     case ReadResult::kReadFailed:
       return fail(file_message("Can't open file\n", surface_path), kExitFile);
@@ -221,15 +244,20 @@ int RunTool(int argc, char** argv) {
 
   console.Print("\nRead Line file...\n");
   TextWriter* removed = removed_file.writer ? &*removed_file.writer : nullptr;
-  const ConditionalLines conditional = command.conditional_lines
-                                           ? ConditionalLines::kLines
-                                           : ConditionalLines::kRemoved;
-  switch (
-      ReadLineFile(*line_file.reader, removed, lines, line_limit, conditional)) {
+  const NumberStyle numbers =
+      command.compact ? NumberStyle::kCompact : NumberStyle::kSixDecimals;
+  const ReadResult line_read =
+      command.inline_files
+          ? line_files.Expand(lines, removed, numbers)
+          : ReadLineFile(*line_file.reader, removed, lines, line_limit,
+                         conditional);
+  switch (line_read) {
     case ReadResult::kOk:
       break;
     case ReadResult::kLimitExceeded:
       return fail("Too many lines in file 2\n", kExitLimit);
+    case ReadResult::kRecordLimitExceeded:
+      return fail("Too many records in file 2\n", kExitLimit);
     case ReadResult::kReadFailed:
       return fail(file_message("Can't open file\n", line_path), kExitFile);
   }
@@ -237,6 +265,10 @@ int RunTool(int argc, char** argv) {
     return fail(file_message("Can't write file\n", removed_path), kExitFile);
   const int line_count = static_cast<int>(lines.lines.size());
   console.Print(Count(line_count, " lines in file 2\n"));
+  if (lines.unfollowed_references != 0)
+    console.Print(Count(lines.unfollowed_references,
+                        " sub-file reference(s) in Line file not followed; "
+                        "see --inline\n"));
 
   console.Print("Computing intersections\n");
   // The trimmer prepares the triangles (its one allocation) before the
@@ -262,8 +294,7 @@ int RunTool(int argc, char** argv) {
 
   WriteTrimmedLineFile(
       *trimmed_file.writer, lines, pieces, surface_path, line_path,
-      trimmed_path,
-      command.compact ? NumberStyle::kCompact : NumberStyle::kSixDecimals);
+      trimmed_path, numbers);
   if (!trimmed_file.writer->Flush())
     return fail(file_message("Can't write file\n", trimmed_path), kExitFile);
   if (picture_path != nullptr) {
