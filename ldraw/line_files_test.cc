@@ -25,7 +25,7 @@ struct Inlined {
 };
 
 Inlined Inline(const std::string& line_file, MemoryLibrary& library,
-               std::size_t limit = LineLimit,
+               std::size_t limit = kLineLimit,
                ConditionalLines conditional = ConditionalLines::kRemoved,
                NumberStyle numbers = NumberStyle::kCompact) {
   Inlined r;
@@ -121,7 +121,7 @@ TEST(LineFiles, LinesArePlacedAsTheSurfaceIs) {
 
   TextReader surface_in{std::string_view(top)};
   SurfaceFiles surface;
-  ASSERT_EQ(surface.Load(surface_in, "surface.ldr", library, TriangleLimit)
+  ASSERT_EQ(surface.Load(surface_in, "surface.ldr", library, kTriangleLimit)
                 .status,
             LoadStatus::kOk);
   SurfaceSet surfaces;
@@ -129,7 +129,7 @@ TEST(LineFiles, LinesArePlacedAsTheSurfaceIs) {
   ASSERT_EQ(surfaces.triangles.size(), 1u);
   const Triangle& t = surfaces.triangles[0];
 
-  const Inlined r = Inline(top, library, LineLimit, ConditionalLines::kLines);
+  const Inlined r = Inline(top, library, kLineLimit, ConditionalLines::kLines);
   ASSERT_EQ(r.lines.size(), 2u);
   auto bits = [](const std::vector<double>& numbers) {
     std::vector<std::uint64_t> out;
@@ -302,7 +302,7 @@ TEST_P(RemovedTest, WritesWhatIsWrittenOut) {
   const RemovedCase& c = GetParam();
   MemoryLibrary library;
   for (const auto& [name, text] : c.files) library.Add(name, text);
-  const Inlined r = Inline(c.line_file, library, LineLimit, c.conditional);
+  const Inlined r = Inline(c.line_file, library, kLineLimit, c.conditional);
   ASSERT_EQ(r.load.status, LoadStatus::kOk) << r.load.subject;
   ASSERT_EQ(r.read, ReadResult::kOk);
   EXPECT_EQ(r.removed, c.removed);
@@ -314,7 +314,7 @@ TEST(LineFiles, SixDecimalsByDefaultStyle) {
   MemoryLibrary library;
   library.Add("t.dat", "3 16 0.5 -0.0000004 0 1 0 0 0 1 0\n");
   const Inlined r =
-      Inline(Moved(0, 0, 0, "t.dat"), library, LineLimit,
+      Inline(Moved(0, 0, 0, "t.dat"), library, kLineLimit,
              ConditionalLines::kRemoved, NumberStyle::kSixDecimals);
   EXPECT_EQ(r.removed,
             "3 16 0.500000 -0.000000 0.000000 1.000000 0.000000 0.000000 "
@@ -366,7 +366,7 @@ TEST(LineFiles, ListsTheSubfilesRead) {
   const std::string top = Moved(0, 0, 0, "a.dat") + Moved(0, 0, 0, "B.DAT");
   TextReader in{std::string_view(top)};
   LineFiles files;
-  ASSERT_EQ(files.Load(in, "lines.ldr", library, LineLimit,
+  ASSERT_EQ(files.Load(in, "lines.ldr", library, kLineLimit,
                        ConditionalLines::kRemoved)
                 .status,
             LoadStatus::kOk);
@@ -396,7 +396,7 @@ const LimitCase kLimitCases[] = {
     {"bomb_of_lines", Moved(0, 0, 0, "l9.dat"), ReadResult::kLimitExceeded,
      1001},
     {"bomb_of_lines_lifted_limit", Moved(0, 0, 0, "l9.dat"),
-     ReadResult::kLimitExceeded, LiftedLimit + 1u, LiftedLimit},
+     ReadResult::kLimitExceeded, kLiftedLimit + 1u, kLiftedLimit},
     {"records_at_the_limit", Moved(0, 0, 0, "t3.dat"), ReadResult::kOk, 0},
     {"record_past_the_limit", Moved(0, 0, 0, "t3.dat") + Moved(0, 0, 0, "t.dat"),
      ReadResult::kRecordLimitExceeded, 0},

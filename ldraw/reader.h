@@ -22,7 +22,7 @@ enum class ReadResult {
 /// ignored. Stops at the first record that takes the count past `limit`;
 /// nothing past it is stored.
 ReadResult ReadSurfaceFile(TextReader& in, SurfaceSet& surfaces,
-                           std::size_t limit = TriangleLimit);
+                           std::size_t limit = kTriangleLimit);
 
 /// Appends the lines of the line file's type-2 records to `lines` (and
 /// those of its type-5 records, with `conditional` kLines: a colour and
@@ -31,7 +31,7 @@ ReadResult ReadSurfaceFile(TextReader& in, SurfaceSet& surfaces,
 /// the record that takes the count past `limit`. Type-1 records (sub-file
 /// references) are counted in `lines.unfollowed_references`.
 ReadResult ReadLineFile(TextReader& in, TextWriter* removed, LineSet& lines,
-                        std::size_t limit = LineLimit,
+                        std::size_t limit = kLineLimit,
                         ConditionalLines conditional =
                             ConditionalLines::kRemoved);
 

@@ -23,8 +23,8 @@ struct CommandLine {
   bool version = false;            // --version
   /// Empty when the command line reads, else the message that says why not:
   /// "Unknown option: <argument>\n", "Missing folder after --library\n",
-  /// "Missing file after --picture\n", "Missing number after --jobs\n" or
-  /// "Bad number after --jobs: <value>\n".
+  /// "Missing file after --picture\n", "Missing number after --jobs\n",
+  /// "Bad number after --jobs: <value>\n" or "--inline needs --library\n".
   std::string error;
 };
 
@@ -36,12 +36,15 @@ CommandLine ReadCommandLine(int argc, const char* const* argv);
 
 /// The options that change what a run writes, as a command line would give
 /// them, for the picture's caption: "--library DIR", "--inline",
-/// "--only-crossings",
-/// "--conditional-lines", "--split", "--no-limits", "--compact", in that
-/// order (--help's), separated by spaces; empty when there are none.
-std::string OptionsInEffect(const CommandLine& line);
+/// "--only-crossings", "--conditional-lines", "--split", "--behind",
+/// "--no-limits", "--compact", in that order (--help's), separated by
+/// spaces; empty when there are none.
+std::string OptionsInEffect(const CommandLine& command);
 
-/// The usage line and one line per option, for --help.
-extern const std::string_view kHelp;
+/// The usage line printed after a command line that doesn't read.
+std::string Usage();
+
+/// The usage line with "[OPTIONS]" and one line per option, for --help.
+std::string Help();
 
 #endif  // VANTREL_TOOL_OPTIONS_H_
