@@ -29,6 +29,9 @@ struct SurfaceSet {
 /// The line file's lines in file order.
 struct LineSet {
   std::vector<LineRecord> lines;
+  /// The records of type 1 (sub-file references) read past without being
+  /// followed, as SurfaceSet counts them. Following them leaves this 0.
+  std::int64_t unfollowed_references = 0;
 };
 
 #endif  // VANTREL_LDRAW_SETS_H_

@@ -5,8 +5,6 @@
 #include "ldraw/format.h"
 #include "ldraw/format_compact.h"
 
-namespace {
-
 // Every number of a record goes through here. The compact text is never
 // longer than the six-decimal one.
 void AppendPoint(std::string& record, const Point3& point,
@@ -19,8 +17,6 @@ void AppendPoint(std::string& record, const Point3& point,
                             : FormatFixed6(value, text));
   }
 }
-
-}  // namespace
 
 void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
                           std::span<const LinePiece> pieces,
