@@ -1063,8 +1063,8 @@ case_output_in_folder_without_new_files_kept_on_failure() {
 # Every step on files fails in turn: strace's fault injection fails one
 # call of one system call per run, each call of each in turn. The outputs
 # go each way there is: one replaced by a move, one written in place (a
-# file of two names), one a device; then the other way round, with a new
-# file among them. Each run either succeeds, every output complete, or
+# file of two names), one a device; then one written in place, one
+# replaced and one new. Each run either succeeds, every output complete, or
 # fails (code 2) and leaves every path as it was, and no temporary. Native
 # only: under an emulator, strace would see the emulator's own calls.
 
@@ -1083,9 +1083,9 @@ make_mix() {  # 1|2
     ln removed.ldr removed-link.ldr
     mix_args=(--picture /dev/null surface.ldr lines.ldr trimmed.ldr removed.ldr)
   else
+    # The replaced file is moved before the new one: when the new one's
+    # move fails, the old file comes back.
     ln trimmed.ldr trimmed-link.ldr
-    rm removed.ldr
-    echo '<svg xmlns="http://www.w3.org/2000/svg"/>' >picture.svg
     mix_args=(--picture picture.svg surface.ldr lines.ldr trimmed.ldr removed.ldr)
   fi
   snapshot
@@ -1100,8 +1100,7 @@ expect_mix_complete() {  # 1|2
     expect_only surface.ldr lines.ldr trimmed.ldr removed.ldr removed-link.ldr
   else
     expect_file trimmed-link.ldr "$base/expected/trimmed.ldr"
-    grep -q 'Too many\|<svg' picture.svg && ! grep -q '^<svg xmlns="http://www.w3.org/2000/svg"/>$' picture.svg ||
-      fail "picture.svg was not replaced"
+    grep -q '^<svg ' picture.svg || fail "picture.svg is not a picture"
     expect_only surface.ldr lines.ldr trimmed.ldr removed.ldr trimmed-link.ldr picture.svg
   fi
   expect_devices_intact
@@ -1190,6 +1189,7 @@ case_failure_at_any_step_keeps_every_path() {  # native
   for mix in 1 2; do
     make_mix "$mix"
     sweep "$mix" error=EIO 2 no
+    [ "$failed" = 0 ] || return
   done
 }
 
