@@ -168,7 +168,8 @@ std::FILE* AnonymousFile(const std::wstring& folder) {
   const DWORD length = GetTempPathW(static_cast<DWORD>(elsewhere.size()),
                                     elsewhere.data());
   elsewhere.resize(length <= MAX_PATH ? length : 0);
-  for (const std::wstring* where : {&folder, &elsewhere}) {
+  const std::wstring* const places[] = {&folder, &elsewhere};
+  for (const std::wstring* where : places) {
     for (int i = 0; i < kNameTries; ++i) {
       const HANDLE handle = CreateFileW(
           TemporaryName(*where).c_str(), GENERIC_READ | GENERIC_WRITE,

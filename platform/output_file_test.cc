@@ -255,17 +255,21 @@ TEST_F(OutputFileTest, EmptyPathIsRefused) {
   EXPECT_TRUE(Listing().empty());
 }
 
-#ifndef _WIN32
 // A file of two names is written in place, at the commit: until then both
 // names show the old content (and nothing new stands in the folder);
 // committed, both show the new one; discarded, neither changes.
 TEST_F(OutputFileTest, HardLinkedFileIsWrittenInPlaceAtTheCommit) {
   for (const bool commit : {false, true}) {
     Write("out", "old content, longer than the new\n");
+    std::error_code ec;
+    fs::create_hard_link("out", "other", ec);
+    if (ec) GTEST_SKIP() << "hard links can't be made here";
+    // Wine makes them but counts one name for every file.
+    if (fs::hard_link_count("out") != 2)
+      GTEST_SKIP() << "the system doesn't count a file's names";
+#ifndef _WIN32
     fs::permissions("out", kOldPermissions);
-    fs::create_hard_link("out", "other");
-    struct stat before;
-    ASSERT_EQ(stat("out", &before), 0);
+#endif
     {
       OutputFile output;
       ASSERT_TRUE(output.Create("out"));
@@ -281,17 +285,18 @@ TEST_F(OutputFileTest, HardLinkedFileIsWrittenInPlaceAtTheCommit) {
         commit ? "new\n" : "old content, longer than the new\n";
     EXPECT_EQ(Read("out"), expected);
     EXPECT_EQ(Read("other"), expected);
-    struct stat after;
-    ASSERT_EQ(stat("out", &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_TRUE(fs::equivalent("out", "other"));
+    EXPECT_EQ(fs::hard_link_count("out"), 2u);
+#ifndef _WIN32
     EXPECT_EQ(fs::status("out").permissions(), kOldPermissions);
+#endif
     EXPECT_EQ(Listing(), (std::set<std::string>{"other", "out"}));
     fs::remove("out");
     fs::remove("other");
   }
 }
 
+#ifndef _WIN32
 // A replaced file keeps its owner and group. Only root may give a file to
 // another user; the fault cases run the tool as other users.
 TEST_F(OutputFileTest, ReplacedFileKeepsOwnerAndGroup) {
