@@ -36,6 +36,11 @@ foreach(line IN LISTS vantrel_fault_lines)
   # 77: the case can't be made here (the reason is in its output).
   set_tests_properties(fault.${case} PROPERTIES
     TIMEOUT 300 LABELS fault SKIP_RETURN_CODE 77)
+  # The native cases run the tool some two hundred times, each under
+  # strace: on a busy machine that takes minutes.
+  if(line MATCHES "# native$")
+    set_tests_properties(fault.${case} PROPERTIES TIMEOUT 1200)
+  endif()
   if(WIN32)
     set_tests_properties(fault.${case} PROPERTIES
       ENVIRONMENT "VANTREL_HOLD_OPEN=$<TARGET_FILE:hold_open>")
