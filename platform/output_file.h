@@ -22,9 +22,9 @@
 ///    opening it would be;
 ///  - a regular file that can't be replaced so (it has other hard links, its
 ///    owner or group can't be given to a new file, or its folder takes no
-///    new file, though it may be written) is written in place: its new content is held aside, in a
+///    new file) is written in place: its new content is held aside, in a
 ///    file of no name, and copied over the old content at the commit; the
-///    file keeps its identity, so its other names see the new content;
+///    file stays the same file, so its other names see the new content;
 ///  - anything else (/dev/stdout, /dev/null, a pipe, a terminal, a device)
 ///    and any path that leads through a process's open files (/dev/fd/N,
 ///    /proc/self/fd/N, /proc/PID/fd/N) is written as it comes: a move over
