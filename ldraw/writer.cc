@@ -1,6 +1,7 @@
 #include "ldraw/writer.h"
 
 #include <string>
+#include <string_view>
 
 #include "ldraw/format.h"
 #include "ldraw/format_compact.h"
@@ -18,6 +19,18 @@ void AppendPoint(std::string& record, const Point3& point,
   }
 }
 
+namespace {
+
+// Appends a path to a header record. A CR or LF byte in it (a file name
+// may hold one) would end the record and begin another, which the next run
+// would read as geometry: it is written as '?'. Every other byte goes as
+// it is.
+void AppendPath(std::string& record, std::string_view path) {
+  for (const char c : path) record.push_back(c == '\r' || c == '\n' ? '?' : c);
+}
+
+}  // namespace
+
 void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
                           std::span<const LinePiece> pieces,
                           std::string_view surface_path,
@@ -25,9 +38,13 @@ void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
                           std::string_view trimmed_path,
                           NumberStyle numbers) {
   std::string header;
-  header.append("0 Lines ").append(line_path);
-  header.append(" trimmed by ").append(surface_path).append("\n");
-  header.append("0 Name: ").append(trimmed_path).append("\n");
+  header.append("0 Lines ");
+  AppendPath(header, line_path);
+  header.append(" trimmed by ");
+  AppendPath(header, surface_path);
+  header.append("\n0 Name: ");
+  AppendPath(header, trimmed_path);
+  header.append("\n");
   header.append("0 Author: Kolvane\n0\n");
   out.Write(header);
 

@@ -20,7 +20,7 @@ void AppendPoint(std::string& record, const Point3& point,
                  NumberStyle numbers);
 
 /// Writes the trimmed line file: a header naming the line file, the surface
-/// file and this file by the paths given, one record per piece in `pieces`
+/// file and this file by the paths given (a CR or LF byte in one as '?'), one record per piece in `pieces`
 /// order, and the end line "0". A piece of an edge line is "2 24 x1 y1 z1
 /// x2 y2 z2"; a piece of a conditional line is "5 24 ..." with the line's
 /// control points after its ends; each coordinate in the style `numbers`.

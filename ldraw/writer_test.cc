@@ -47,6 +47,31 @@ const WriterCase kWriterCases[] = {
      "0 Author: Kolvane\n"
      "0\n"
      "0\n"},
+    // A line end in a path would end its header record and start another
+    // (here a real edge line): each CR and LF byte is written as '?', on
+    // either line ends, and every other byte as given.
+    {"line_ends_in_paths",
+     {},
+     "s\r\n2 24 0 0 0 1 1 1.ldr",
+     "x\n2 24 1 1 1 9 9 9",
+     "\rt\n\n.ldr\t",
+     LineEnds::kLf,
+     "0 Lines x?2 24 1 1 1 9 9 9 trimmed by s??2 24 0 0 0 1 1 1.ldr\n"
+     "0 Name: ?t??.ldr\t\n"
+     "0 Author: Kolvane\n"
+     "0\n"
+     "0\n"},
+    {"line_ends_in_paths_crlf",
+     {},
+     "s.ldr",
+     "x\r\n0 FILE y",
+     "t.ldr",
+     LineEnds::kCrLf,
+     "0 Lines x??0 FILE y trimmed by s.ldr\r\n"
+     "0 Name: t.ldr\r\n"
+     "0 Author: Kolvane\r\n"
+     "0\r\n"
+     "0\r\n"},
     // Colour 24 and six decimals per coordinate, segments in order, a
     // segment shrunk to a point included.
     {"segments_in_order",

@@ -248,7 +248,131 @@ TEST_F(OutputFileTest, FolderIsNotReplaced) {
   EXPECT_EQ(Listing(), std::set<std::string>{"out"});
 }
 
+TEST_F(OutputFileTest, EmptyPathIsRefused) {
+  OutputFile output;
+  EXPECT_FALSE(output.Create(""));
+  EXPECT_EQ(output.file(), nullptr);
+  EXPECT_TRUE(Listing().empty());
+}
+
+// A file of two names is written in place, at the commit: until then both
+// names show the old content (and nothing new stands in the folder);
+// committed, both show the new one; discarded, neither changes.
+TEST_F(OutputFileTest, HardLinkedFileIsWrittenInPlaceAtTheCommit) {
+  for (const bool commit : {false, true}) {
+    Write("out", "old content, longer than the new\n");
+    std::error_code ec;
+    fs::create_hard_link("out", "other", ec);
+    if (ec) GTEST_SKIP() << "hard links can't be made here";
+    // Wine makes them but counts one name for every file.
+    if (fs::hard_link_count("out") != 2)
+      GTEST_SKIP() << "the system doesn't count a file's names";
 #ifndef _WIN32
+    fs::permissions("out", kOldPermissions);
+#endif
+    {
+      OutputFile output;
+      ASSERT_TRUE(output.Create("out"));
+      ASSERT_TRUE(WriteAll(output, "new\n"));
+      EXPECT_EQ(Listing(), (std::set<std::string>{"other", "out"}));
+      EXPECT_EQ(Read("other"), "old content, longer than the new\n");
+      if (commit) {
+        OutputFile* const outputs[] = {&output};
+        EXPECT_EQ(CommitOutputs(outputs), nullptr);
+      }
+    }
+    const std::string expected =
+        commit ? "new\n" : "old content, longer than the new\n";
+    EXPECT_EQ(Read("out"), expected);
+    EXPECT_EQ(Read("other"), expected);
+    EXPECT_TRUE(fs::equivalent("out", "other"));
+    EXPECT_EQ(fs::hard_link_count("out"), 2u);
+#ifndef _WIN32
+    EXPECT_EQ(fs::status("out").permissions(), kOldPermissions);
+#endif
+    EXPECT_EQ(Listing(), (std::set<std::string>{"other", "out"}));
+    fs::remove("out");
+    fs::remove("other");
+  }
+}
+
+#ifndef _WIN32
+// A replaced file keeps its owner and group. Only root may give a file to
+// another user; the fault cases run the tool as other users.
+TEST_F(OutputFileTest, ReplacedFileKeepsOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root gives a file to another user";
+  Write("out", "old\n");
+  ASSERT_EQ(chown("out", 1001, 2000), 0);
+  fs::permissions("out", kOldPermissions);
+  OutputFile output;
+  ASSERT_TRUE(output.Create("out"));
+  ASSERT_TRUE(WriteAll(output, "new\n"));
+  OutputFile* const outputs[] = {&output};
+  EXPECT_EQ(CommitOutputs(outputs), nullptr);
+  struct stat after;
+  ASSERT_EQ(stat("out", &after), 0);
+  EXPECT_EQ(after.st_uid, 1001u);
+  EXPECT_EQ(after.st_gid, 2000u);
+  EXPECT_EQ(fs::status("out").permissions(), kOldPermissions);
+  EXPECT_EQ(Read("out"), "new\n");
+  EXPECT_EQ(Listing(), std::set<std::string>{"out"});
+}
+
+// Paths to a descriptor this process has open: the output is written
+// through it as it comes, sharing its position with whatever else writes
+// to it (the console, on standard output), and the file it leads to stays
+// the same file, never replaced.
+struct DescriptorCase {
+  const char* name;
+  const char* pattern;  // %d: the descriptor, %p: the process
+  bool through_link;    // the output is a link in the folder to that path
+};
+
+const DescriptorCase kDescriptorCases[] = {
+    {"dev_fd", "/dev/fd/%d", false},
+    {"proc_self_fd", "/proc/self/fd/%d", false},
+    {"proc_pid_fd", "/proc/%p/fd/%d", false},
+    {"link_to_dev_fd", "/dev/fd/%d", true},
+};
+
+class DescriptorTest : public OutputFileTest,
+                       public testing::WithParamInterface<DescriptorCase> {};
+
+TEST_P(DescriptorTest, WrittenThroughTheOpenDescriptor) {
+  const DescriptorCase& c = GetParam();
+  const int fd = open("shared", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_NE(fd, -1);
+  struct stat before;
+  ASSERT_EQ(fstat(fd, &before), 0);
+  ASSERT_EQ(write(fd, "first\n", 6), 6);
+  std::string path = c.pattern;
+  path.replace(path.find("%d"), 2, std::to_string(fd));
+  if (const std::size_t p = path.find("%p"); p != std::string::npos)
+    path.replace(p, 2, std::to_string(getpid()));
+  if (c.through_link) {
+    fs::create_symlink(path, "link");
+    path = "link";
+  }
+  {
+    OutputFile output;
+    ASSERT_TRUE(output.Create(path.c_str()));
+    ASSERT_TRUE(WriteAll(output, "output\n"));
+    OutputFile* const outputs[] = {&output};
+    EXPECT_EQ(CommitOutputs(outputs), nullptr);
+  }
+  ASSERT_EQ(write(fd, "last\n", 5), 5);
+  close(fd);
+  EXPECT_EQ(Read("shared"), "first\noutput\nlast\n");
+  struct stat after;
+  ASSERT_EQ(stat("shared", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  std::set<std::string> expected = {"shared"};
+  if (c.through_link) expected.insert("link");
+  EXPECT_EQ(Listing(), expected);
+}
+
+VANTREL_CASE_TABLE(DescriptorTest, DescriptorCase, kDescriptorCases);
+
 // A pipe is written in place: what is written comes out of it, and the
 // pipe stays a pipe.
 TEST_F(OutputFileTest, PipeIsWrittenInPlace) {

@@ -867,6 +867,357 @@ case_trimmed_to_stdout() {
   expect_no_stderr
 }
 
+# An empty output path (an unset shell variable) is refused before anything
+# is read: an input that can't be opened isn't even looked at.
+case_empty_output_path_refused() {  # wine
+  setup
+  expect_failure_keeps_folder 2 "Can't create file\n\nPress <Enter> to quit" \
+    surface.ldr lines.ldr trimmed.ldr ""
+  expect_failure_keeps_folder 2 "Can't create file\n\nPress <Enter> to quit" \
+    surface.ldr lines.ldr "" removed.ldr
+  expect_failure_keeps_folder 2 "Can't create file\n\nPress <Enter> to quit" \
+    missing.ldr lines.ldr trimmed.ldr ""
+}
+
+# A CR or LF in a file name would put a record into the trimmed file's
+# header, which the next run would read as a line: it is written as '?'.
+case_line_ends_in_file_names() {
+  local name expected_name
+  for name in $'x\n2 24 1 1 1 9 9 9' $'x\r2 24 1 1 1 9 9 9' $'x\r\n2 24 1 1 1 9 9 9'; do
+    setup
+    mv lines.ldr "$name"
+    tool surface.ldr "$name" trimmed.ldr removed.ldr </dev/null >"$out"
+    expect_code 0 $?
+    expect_stdout_file "$base/stdout"
+    expected_name=${name//$'\r'/?}
+    expected_name=${expected_name//$'\n'/?}
+    {
+      echo "0 Lines $expected_name trimmed by surface.ldr"
+      tail -n +2 "$base/expected/trimmed.ldr"
+    } >"$work.expected"
+    expect_file trimmed.ldr "$work.expected"
+    expect_file removed.ldr "$base/expected/removed.ldr"
+    expect_no_stderr
+  done
+}
+
+# Paths to an open file (/dev/fd/N, /proc/self/fd/N, /proc/PID/fd/N, and a
+# link to one) are written as they come. Standard output redirected to a
+# file: the trimmed file and the console's text both reach it, one after
+# the other, and it stays the same file. Another process's descriptor is
+# opened anew by its path: that file is written in place, never replaced.
+case_outputs_through_open_files() {
+  local path
+  for path in /dev/fd/1 /proc/self/fd/1 /dev/stdout link.ldr; do
+    setup
+    ln -s /dev/fd/1 link.ldr
+    : >a.txt
+    local inode
+    inode=$(stat -c %i a.txt)
+    tool surface.ldr lines.ldr "$path" removed.ldr </dev/null >a.txt
+    expect_code 0 $?
+    {
+      sed "s|^0 Name: trimmed.ldr|0 Name: $path|" "$base/expected/trimmed.ldr"
+      cat "$base/stdout"
+    } >"$work.expected"
+    expect_file a.txt "$work.expected"
+    [ "$(stat -c %i a.txt)" = "$inode" ] || fail "$path: a.txt was replaced"
+    expect_file removed.ldr "$base/expected/removed.ldr"
+    expect_only surface.ldr lines.ldr removed.ldr a.txt link.ldr
+    expect_no_stderr
+  done
+  setup
+  echo "0 an older file" >other.txt
+  inode=$(stat -c %i other.txt)
+  exec 5<>other.txt
+  tool surface.ldr lines.ldr "/proc/$$/fd/5" removed.ldr </dev/null >"$out"
+  expect_code 0 $?
+  exec 5>&-
+  sed "s|^0 Name: trimmed.ldr|0 Name: /proc/$$/fd/5|" "$base/expected/trimmed.ldr" >"$work.expected"
+  expect_file other.txt "$work.expected"
+  [ "$(stat -c %i other.txt)" = "$inode" ] || fail "other.txt was replaced"
+  expect_stdout_file "$base/stdout"
+  expect_only surface.ldr lines.ldr removed.ldr other.txt
+  expect_no_stderr
+}
+
+# ------------------------------------------------------------------------
+# Outputs of other users. Root sets them up, giving files to the users 1001
+# and 1002 and the group 2000; the tool runs as user 1002 (groups 1002 and
+# 2000) through setpriv, which takes any ids, no accounts needed. In a
+# scratch folder under /tmp, where those users can reach the files (the
+# build folder may lie where they can't), removed unless the case failed.
+
+runner=1002         # runs the tool; its group has the same number
+other_user=1001
+shared_group=2000   # the runner is a member
+scratch=
+
+# Sets up the work folder in the scratch folder, with a copy of the
+# executable there.
+setup_for_other_users() {
+  [ "$(id -u)" = 0 ] || skip "needs root, to give files to other users"
+  command -v setpriv >/dev/null ||
+    skip "needs setpriv (util-linux), to run as another user"
+  scratch=$(mktemp -d /tmp/vantrel-users.XXXXXX) || exit 2
+  chmod 755 "$scratch"
+  cp "${vantrel[-1]}" "$scratch/vantrel" || exit 2
+  chmod 755 "$scratch/vantrel"
+  work=$scratch/work
+  out=$scratch/stdout
+  err=$scratch/stderr
+  setup
+  chmod 755 "$work"
+  chmod 644 surface.ldr lines.ldr
+}
+
+# Runs the tool as the runner, like `tool`.
+tool_as_runner() {
+  timeout 60 setpriv --reuid="$runner" --regid="$runner" \
+    --groups="$runner,$shared_group" \
+    "${launcher[@]}" "$scratch/vantrel" "$@" 2>"$err"
+}
+
+expect_owner() {  # name user:group:mode
+  local got
+  got=$(stat -c %u:%g:%a "$1")
+  [ "$got" = "$2" ] || fail "$1: owner, group and mode $got, not $2"
+}
+
+# A replaced file keeps its owner and group: the runner's own file, in a
+# group of the runner's other than its first, is replaced and given that
+# group; another user's file, which the runner may write through their
+# group, is written in place, so that its owner can still read it.
+case_outputs_keep_owner_and_group() {
+  setup_for_other_users
+  chmod 777 "$work"
+  make_older_outputs
+  chown "$other_user:$shared_group" trimmed.ldr
+  chmod 660 trimmed.ldr
+  chown "$runner:$shared_group" removed.ldr
+  chmod 640 removed.ldr
+  local inode
+  inode=$(stat -c %i trimmed.ldr)
+  tool_as_runner surface.ldr lines.ldr trimmed.ldr removed.ldr </dev/null >"$out"
+  expect_code 0 $?
+  expect_stdout_file "$base/stdout"
+  expect_base_outputs
+  expect_owner trimmed.ldr "$other_user:$shared_group:660"
+  expect_owner removed.ldr "$runner:$shared_group:640"
+  [ "$(stat -c %i trimmed.ldr)" = "$inode" ] || fail "trimmed.ldr was replaced, not written in place"
+  expect_only surface.ldr lines.ldr trimmed.ldr removed.ldr
+  # Root may give the replacement any owner: it is replaced, owner kept.
+  make_older_outputs
+  tool surface.ldr lines.ldr trimmed.ldr removed.ldr </dev/null >"$out"
+  expect_code 0 $?
+  expect_base_outputs
+  expect_owner trimmed.ldr "$other_user:$shared_group:660"
+  expect_owner removed.ldr "$runner:$shared_group:640"
+  expect_only surface.ldr lines.ldr trimmed.ldr removed.ldr
+}
+
+# In a folder open to all with the sticky bit (as /tmp), another user's
+# file can't be replaced by a move, though the runner may write it: it is
+# written in place, and both outputs are complete.
+case_other_users_output_in_sticky_folder() {
+  setup_for_other_users
+  chmod 1777 "$work"
+  make_older_outputs
+  chown "$runner:$runner" trimmed.ldr
+  chown "$other_user:$other_user" removed.ldr
+  chmod 666 removed.ldr
+  tool_as_runner surface.ldr lines.ldr trimmed.ldr removed.ldr </dev/null >"$out"
+  expect_code 0 $?
+  expect_stdout_file "$base/stdout"
+  expect_base_outputs
+  expect_owner removed.ldr "$other_user:$other_user:666"
+  expect_owner trimmed.ldr "$runner:$runner:644"
+  expect_only surface.ldr lines.ldr trimmed.ldr removed.ldr
+}
+
+# An output in a folder that takes no new file is written in place, only
+# when the run has succeeded: a run that fails after it was created leaves
+# it as it was.
+case_output_in_folder_without_new_files_kept_on_failure() {
+  setup_for_other_users
+  mkdir out
+  echo precious >out/o.ldr
+  chown -R "$runner:$runner" out
+  chmod 555 out
+  snapshot
+  tool_as_runner surface.ldr lines.ldr out/o.ldr missing/r.ldr </dev/null >"$out"
+  expect_code 2 $?
+  expect_stdout "Can't create file\nmissing/r.ldr\nPress <Enter> to quit"
+  expect_as_before
+  expect_no_stderr
+  yes '3 16 -1 5 -1 -1 5 3 3 5 -1' | head -n 1001 >surface.ldr
+  snapshot
+  tool_as_runner surface.ldr lines.ldr out/o.ldr </dev/null >"$out"
+  expect_code 3 $?
+  expect_stdout "\nRead Tri/Quad file...\nToo many triangles in file 1\nPress <Enter> to quit"
+  expect_as_before
+  expect_no_stderr
+}
+
+# ------------------------------------------------------------------------
+# Every step on files fails in turn: strace's fault injection fails one
+# call of one system call per run, each call of each in turn. The outputs
+# go each way there is: one replaced by a move, one written in place (a
+# file of two names), one a device; then one written in place, one
+# replaced and one new. Each run either succeeds, every output complete, or
+# fails (code 2) and leaves every path as it was, and no temporary. Native
+# only: under an emulator, strace would see the emulator's own calls.
+
+file_calls='openat|open|creat|read|write|close|lseek|ftruncate|fchown|fchmod|link|linkat|rename|renameat|renameat2|unlink|unlinkat|newfstatat|fstat|stat|lstat|statfs|fstatfs|readlink|readlinkat|fcntl'
+
+needs_strace() {
+  command -v strace >/dev/null || skip "needs strace, to make system calls fail"
+  strace -qq -o /dev/null true 2>/dev/null || skip "strace can't trace here"
+}
+
+# The outputs of the two mixes, and the arguments that run them.
+make_mix() {  # 1|2
+  setup
+  make_older_outputs
+  if [ "$1" = 1 ]; then
+    ln removed.ldr removed-link.ldr
+    mix_args=(--picture /dev/null surface.ldr lines.ldr trimmed.ldr removed.ldr)
+  else
+    # The replaced file is moved before the new one: when the new one's
+    # move fails, the old file comes back.
+    ln trimmed.ldr trimmed-link.ldr
+    mix_args=(--picture picture.svg surface.ldr lines.ldr trimmed.ldr removed.ldr)
+  fi
+  snapshot
+}
+
+# The folder after a run that succeeded.
+expect_mix_complete() {  # 1|2
+  expect_file trimmed.ldr "$base/expected/trimmed.ldr"
+  expect_file removed.ldr "$base/expected/removed.ldr"
+  if [ "$1" = 1 ]; then
+    expect_file removed-link.ldr "$base/expected/removed.ldr"
+    expect_only surface.ldr lines.ldr trimmed.ldr removed.ldr removed-link.ldr
+  else
+    expect_file trimmed-link.ldr "$base/expected/trimmed.ldr"
+    grep -q '^<svg ' picture.svg || fail "picture.svg is not a picture"
+    expect_only surface.ldr lines.ldr trimmed.ldr removed.ldr trimmed-link.ldr picture.svg
+  fi
+  expect_devices_intact
+}
+
+# The calls of file_calls that the run traced in $work.trace made, as
+# "name count" lines.
+calls_of_run() {
+  sed -nE 's/^([a-z0-9_]+)\(.*/\1/p' "$work.trace" | grep -xE "$file_calls" |
+    sort | uniq -c | awk '{print $2, $1}'
+}
+
+# Starts the folder again from the snapshot.
+restore() {
+  cd / && rm -rf "$work" && cp -a "$work.before" "$work" && cd "$work" || exit 2
+}
+
+# Removes the temporaries left in the folder, each of which must hold what
+# a file held before the run.
+kept_old_files_left() {
+  local left old found
+  for left in .vantrel-*.tmp; do
+    [ -e "$left" ] || continue
+    found=
+    for old in "$work.before"/*; do
+      if cmp -s "$old" "$left"; then found=1; fi
+    done
+    [ -n "$found" ] || fail "$left holds no file that was there before"
+    rm -f "$left"
+  done
+}
+
+# Runs the mix made by make_mix once for each call, in turn, of each of
+# file_calls that it makes, that call changed as strace's `-e inject` is
+# told by INJECTION ("error=EIO", "signal=INT"). Each run ends either with
+# 0, the folder as after a run that succeeded (and, with
+# CHECK_STDOUT=yes, the whole of the run's standard output), or with
+# FAILURE_CODE, the folder as before.
+sweep() {  # mix injection failure-code check-stdout
+  local mix=$1 injection=$2 failure=$3 check_stdout=$4 call count k code runs=0
+  local calls
+  restore
+  strace -qq -o "$work.trace" "${vantrel[@]}" "${mix_args[@]}" </dev/null >"$out" 2>"$err"
+  expect_code 0 $?
+  calls=$(calls_of_run)
+  [ -n "$calls" ] || fail "strace saw no calls on files"
+  expect_mix_complete "$mix"
+  rm -rf "$work.after"
+  cp -a "$work" "$work.after" || exit 2
+  restore
+  while read -r call count; do
+    for ((k = 1; k <= count; k++)); do
+      env --default-signal=INT,TERM,HUP timeout 60 strace -qq -o /dev/null \
+        -e trace="$call" -e inject="$call:$injection:when=$k" \
+        "${vantrel[@]}" "${mix_args[@]}" </dev/null >"$out" 2>"$err"
+      code=$?
+      runs=$((runs + 1))
+      # Removing a replaced file, kept aside until the outputs are in
+      # place, is the one step after them: where it fails, the run has
+      # succeeded, and the old file stays under its temporary name.
+      [ "$code" != 0 ] || ! [[ $call =~ ^unlink ]] || kept_old_files_left
+      if [ "$code" = 0 ]; then
+        diff -r --no-dereference "$work.after" "$work" >/dev/null ||
+          fail "the run succeeded, but the folder is not as after a run: $(diff -r --no-dereference "$work.after" "$work" 2>&1)"
+        [ "$check_stdout" != yes ] || expect_stdout_file "$base/stdout"
+        restore
+      elif [ "$code" = "$failure" ]; then
+        expect_as_before
+      else
+        fail "exit code $code"
+      fi
+      expect_no_stderr
+      if [ "$failed" != 0 ]; then
+        echo "mix $mix, $call call $k: $injection" >&2
+        return
+      fi
+    done
+  done <<<"$calls"
+  expect_devices_intact
+  echo "mix $mix, $injection: $runs runs"
+}
+
+case_failure_at_any_step_keeps_every_path() {  # native
+  needs_strace
+  local mix
+  for mix in 1 2; do
+    make_mix "$mix"
+    sweep "$mix" error=EIO 2 no
+    [ "$failed" = 0 ] || return
+  done
+}
+
+# Once the outputs start to move into place, an interrupt no longer stops
+# the run: it finishes, prints its closing line and ends with 0. Before,
+# the run ends by the signal and leaves every path as it was. strace
+# delivers the signal as a call begins: at the first step of the commit,
+# the keeping of the replaced file under a second name, and at the move,
+# each signal; then SIGINT at every file call of the run in turn.
+case_interrupt_while_outputs_move_lets_run_finish() {  # native
+  needs_strace
+  local signal call
+  make_mix 1
+  for signal in INT TERM HUP; do
+    for call in link rename; do
+      restore
+      env --default-signal=INT,TERM,HUP timeout 60 strace -qq -o /dev/null \
+        -e trace="$call" -e inject="$call:signal=$signal:when=1" \
+        "${vantrel[@]}" "${mix_args[@]}" </dev/null >"$out" 2>"$err"
+      expect_code 0 $?
+      expect_stdout_file "$base/stdout"
+      expect_mix_complete 1
+      expect_no_stderr
+    done
+  done
+  sweep 1 signal=INT 130 yes
+}
+
 # ------------------------------------------------------------------------
 
 if ! declare -F "case_$name" >/dev/null; then
@@ -878,4 +1229,5 @@ if [ "$failed" != 0 ]; then
   echo "case $name failed (work folder $work)" >&2
   exit 1
 fi
+[ -z "$scratch" ] || rm -rf "$scratch"
 echo "case $name: passed"

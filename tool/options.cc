@@ -1,6 +1,7 @@
 #include "tool/options.h"
 
 #include <charconv>
+#include <limits>
 #include <system_error>
 
 namespace {
@@ -42,14 +43,20 @@ constexpr std::string_view kOptionLines =
     "large inputs)\n"
     "  --                     end of the options\n";
 
-// A count of threads: decimal digits only, 1 or more, within an int.
+// A count of threads: decimal digits only, 1 or more. A count beyond an
+// int is taken as the largest: the pass runs one thread per line at most,
+// so any count above the number of lines runs as many threads as lines.
 bool ReadJobs(std::string_view text, int& jobs) {
   if (text.empty() || text[0] < '0' || text[0] > '9') return false;
   int value = 0;
   const auto [end, error] =
       std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 1)
+  if (end != text.data() + text.size()) return false;
+  if (error == std::errc::result_out_of_range) {
+    value = std::numeric_limits<int>::max();
+  } else if (error != std::errc() || value < 1) {
     return false;
+  }
   jobs = value;
   return true;
 }

@@ -11,6 +11,12 @@ Output& RunOutputs::Add(const char* path, int written) {
   return output;
 }
 
+PhaseResult RunOutputs::RefuseEmptyPaths() const {
+  for (const Output& output : outputs_)
+    if (*output.path == '\0') return CantCreate(output.path);
+  return std::nullopt;
+}
+
 PhaseResult RunOutputs::RefuseClashes(
     std::span<const std::string> inputs) const {
   for (const Output& output : outputs_) {

@@ -29,6 +29,11 @@ class RunOutputs {
   /// Adds the output at `path`, written `written`-th among the outputs.
   Output& Add(const char* path, int written);
 
+  /// The first output, in order, whose path is empty (an unset shell
+  /// variable, say): it names no file, so it is refused before anything is
+  /// read. Then "Can't create file" with the empty path.
+  PhaseResult RefuseEmptyPaths() const;
+
   /// The first output, in order, that names one of `inputs` or an output
   /// written before it: an output replaces what stands at its path (or,
   /// written in place, truncates it), so it is refused before any output

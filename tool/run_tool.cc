@@ -264,10 +264,11 @@ PhaseResult Write(const RunSettings& settings, const Trimmer& trimmer,
 PhaseResult Run(const CommandLine& command, Console& console) {
   RunSettings settings;
   if (PhaseResult error = ReadSettings(command, settings)) return error;
-  Inputs inputs;
-  if (PhaseResult error = OpenInputs(settings, inputs)) return error;
   Outputs outputs;
   AddOutputs(settings, outputs);
+  if (PhaseResult error = outputs.all.RefuseEmptyPaths()) return error;
+  Inputs inputs;
+  if (PhaseResult error = OpenInputs(settings, inputs)) return error;
   if (PhaseResult error = outputs.all.RefuseClashes(inputs.paths))
     return error;
   if (PhaseResult error = outputs.all.Create()) return error;
