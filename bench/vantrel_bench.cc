@@ -39,8 +39,8 @@
 #include "ldraw/subfiles.h"
 #include "ldraw/writer.h"
 #include "platform/text_file.h"
-#include "platform/console.h"
-#include "tool/cut_pass.h"
+#include "trim/line_pass.h"
+#include "trim/plain_pass.h"
 #include "trim/trimmer.h"
 
 namespace {
@@ -54,8 +54,8 @@ Sets ReadSets(const Workload& workload) {
   Sets sets;
   TextReader surface(workload.surface, LineEnds::kLf);
   TextReader lines(workload.lines, LineEnds::kLf);
-  ReadSurfaceFile(surface, sets.surfaces, LiftedLimit);
-  ReadLineFile(lines, nullptr, sets.lines, LiftedLimit);
+  ReadSurfaceFile(surface, sets.surfaces, kLiftedLimit);
+  ReadLineFile(lines, nullptr, sets.lines, kLiftedLimit);
   return sets;
 }
 
@@ -184,7 +184,7 @@ std::size_t ResolveSurfaces(const std::string& library, const std::string& part,
   TextReader reader(file.get());
   LibraryFolders folders(path, library);
   SurfaceFiles surface_files;
-  if (surface_files.Load(reader, path, folders, LiftedLimit).status !=
+  if (surface_files.Load(reader, path, folders, kLiftedLimit).status !=
           LoadStatus::kOk ||
       surface_files.Expand(surfaces) != ReadResult::kOk) {
     error = "skipped: can't resolve " + path;
@@ -241,7 +241,7 @@ const Sets* PartSets(benchmark::State& state, const std::string& library,
     if (ResolveSurfaces(library, part, scene.sets.surfaces, scene.error) != 0) {
       const PartEdges edges = MakePartEdges(library, part, scene.error);
       TextReader in(edges.lines, LineEnds::kLf);
-      ReadLineFile(in, nullptr, scene.sets.lines, LiftedLimit);
+      ReadLineFile(in, nullptr, scene.sets.lines, kLiftedLimit);
     }
   }
   if (!scene.error.empty()) {
@@ -266,15 +266,17 @@ void TrimPart(benchmark::State& state, const std::string& library,
 void CutSetsOnThreads(benchmark::State& state, const Sets& sets, int threads) {
   const Trimmer trimmer(sets.surfaces.triangles);
   std::string dots;
-  Console console(&dots);
+  const LineProgress progress = [&dots](std::size_t n) {
+    dots.append(std::string(n, '.'));
+  };
   std::vector<LinePiece> pieces;
   pieces.reserve(sets.lines.lines.size());
   std::int64_t trims = 0;
   for (auto _ : state) {
     dots.clear();
     pieces.clear();
-    trims = CutEveryLine(trimmer, sets.lines, CutMode::kShorten, threads,
-                         console, pieces);
+    trims = CutEveryLine(trimmer, sets.lines.lines, CutMode::kShorten, threads,
+                         progress, pieces);
     benchmark::DoNotOptimize(pieces.data());
   }
   state.counters["trims"] = static_cast<double>(trims);
@@ -299,7 +301,7 @@ void CutPartOnThreads(benchmark::State& state, const std::string& library,
 
 void ReadLines(benchmark::State& state, const Workload& workload) {
   LineSet lines;
-  lines.lines.reserve(LineLimit);
+  lines.lines.reserve(kLineLimit);
   for (auto _ : state) {
     lines.lines.clear();
     TextReader in(workload.lines, LineEnds::kLf);
@@ -311,7 +313,7 @@ void ReadLines(benchmark::State& state, const Workload& workload) {
 
 void ReadSurfaces(benchmark::State& state, const Workload& workload) {
   SurfaceSet surfaces;
-  surfaces.triangles.reserve(TriangleLimit);
+  surfaces.triangles.reserve(kTriangleLimit);
   for (auto _ : state) {
     surfaces.triangles.clear();
     TextReader in(workload.surface, LineEnds::kLf);

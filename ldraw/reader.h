@@ -19,7 +19,7 @@ enum class ReadResult {
 /// ignored. Stops at the first record that takes the count past `limit`;
 /// nothing past it is stored.
 ReadResult ReadSurfaceFile(TextReader& in, SurfaceSet& surfaces,
-                           std::size_t limit = TriangleLimit);
+                           std::size_t limit = kTriangleLimit);
 
 /// What the line file's type-5 records (conditional lines) are.
 enum class ConditionalLines {
@@ -33,7 +33,7 @@ enum class ConditionalLines {
 /// other record, whole and in order, to `removed` (when not null). Stops at
 /// the record that takes the count past `limit`.
 ReadResult ReadLineFile(TextReader& in, TextWriter* removed, LineSet& lines,
-                        std::size_t limit = LineLimit,
+                        std::size_t limit = kLineLimit,
                         ConditionalLines conditional =
                             ConditionalLines::kRemoved);
 

@@ -1,21 +1,20 @@
 #ifndef VANTREL_LDRAW_SETS_H_
 #define VANTREL_LDRAW_SETS_H_
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "geometry/records.h"
 
 /// Most triangles a surface file may yield (a quadrilateral counts two).
-inline constexpr int TriangleLimit = 1000;
+inline constexpr int kTriangleLimit = 1000;
 /// Most lines a line file may hold (type-2 records, and type-5 records
 /// where conditional lines are trimmed).
-inline constexpr int LineLimit = 1000;
+inline constexpr int kLineLimit = 1000;
 /// The limit of either when they are lifted (--no-limits): high enough for
 /// the largest real part, low enough that reaching it costs seconds and
 /// memory in hundreds of megabytes, not an exhausted machine.
-inline constexpr int LiftedLimit = 10'000'000;
+inline constexpr int kLiftedLimit = 10'000'000;
 
 /// The surface file's triangles in file order; a quadrilateral's two
 /// triangles stand one after the other.
@@ -27,27 +26,9 @@ struct SurfaceSet {
   std::int64_t unfollowed_references = 0;
 };
 
-/// A line of the line file, as read: an edge line (type 2), or a
-/// conditional line (type 5), whose segment is its line x1-x2 and whose
-/// control points x3 and x4 go out as they came in.
-struct LineRecord {
-  Segment segment{};
-  Point3 control1{};  // x3 of a conditional line
-  Point3 control2{};  // x4 of a conditional line
-  bool conditional = false;
-};
-
 /// The line file's lines in file order.
 struct LineSet {
   std::vector<LineRecord> lines;
-};
-
-/// A piece of a line that goes to the trimmed file: its ends, and the index
-/// in LineSet::lines of the line it was cut from (whose type and control
-/// points it takes).
-struct LinePiece {
-  Segment segment{};
-  std::size_t line = 0;
 };
 
 #endif  // VANTREL_LDRAW_SETS_H_

@@ -53,10 +53,18 @@ CrossingBox BoxOf(const PreparedTriangle& t) {
                       std::fabs(e2[0]) + std::fabs(e2[1]) + std::fabs(e2[2]);
   const double e_max = Max3(std::fabs(e1[0]), std::fabs(e1[1]), std::fabs(e1[2])) +
                        Max3(std::fabs(e2[0]), std::fabs(e2[1]), std::fabs(e2[2]));
-  // 2^-48 (n_l1 (2 reach + a_max) + |d|) = kEpsilon / 16. The bound needs
-  // the factor 2^-49; the factor 2 to spare covers the roundings here.
-  const double reach =
-      (kEpsilon * 0x1p44 - n_l1 * a_max - std::fabs(t.d)) / (2 * n_l1);
+  // The largest P with 2^-49 (n_l1 (2 P + a_max) + |d|) <= kEpsilon / 16
+  // (claim 2 of trim/README.md), n_l1 being |n|_1 exactly: (2^45 kEpsilon -
+  // n_l1 a_max - |d|) / (2 n_l1). Computed so that it never comes out
+  // larger: the first term made smaller by 2^-40 of itself, the others
+  // larger, which outweighs the rounding of the difference (u of at most
+  // the first term), and the quotient made smaller by 2^-40 of itself,
+  // which outweighs the roundings of n_l1 (computed within 2u below it)
+  // and of the division.
+  const double terms =
+      kEpsilon * 0x1p45 * (1 - 0x1p-40) -
+      n_l1 * a_max * (1 + 0x1p-40) - std::fabs(t.d) * (1 + 0x1p-40);
+  const double reach = terms / (2 * n_l1) * (1 - 0x1p-40);
   if (!(reach >= 0) || !std::isfinite(reach)) return everything;
 
   CrossingBox box;
@@ -117,10 +125,12 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
   for (int level = 2; level < levels; ++level)
     boxes[level] = boxes[level - 1] + level_runs[level - 1] * kGroupValues;
 
+  inputs_.reserve(triangles.size());
   int index = 0;
   double least_reach = kInfinity;
   double largest_normal = 0;
-  for (const Triangle& triangle : triangles) {
+  for (std::size_t input = 0; input < triangles.size(); ++input) {
+    const Triangle& triangle = triangles[input];
     // Behind: the corners reversed, and nothing else. Its normal is -n to
     // the bit, s and u swap, and the reversed triangle finds the same
     // crossings at the same points but for two slivers beyond its corners,
@@ -166,24 +176,25 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
     const double normal = std::fabs(t.nx) + std::fabs(t.ny) + std::fabs(t.nz);
     largest_normal =
         std::isfinite(normal) ? Max2(largest_normal, normal) : kInfinity;
+    inputs_.push_back(static_cast<int>(input));
     ++index;
     // A block's box, once its triangles are in, while they are at hand.
     if (lane == kBlock - 1)
       MergeRun(box - lane, kBlock, boxes[1] + NodeOffset(block));
   }
-  size_ = index;
-  if (size_ % kBlock != 0) {
-    const std::size_t last = static_cast<std::size_t>(size_ / kBlock);
-    MergeRun(box_region + last * kGroupValues, size_ % kBlock,
+  kept_count_ = index;
+  if (kept_count_ % kBlock != 0) {
+    const std::size_t last = static_cast<std::size_t>(kept_count_ / kBlock);
+    MergeRun(box_region + last * kGroupValues, kept_count_ % kBlock,
              boxes[1] + NodeOffset(last));
   }
 
   // The levels above, each from the one below, up to the root's.
   int top = 1;
-  while (NodesAt(size_, top) > kBlock) ++top;
+  while (NodesAt(kept_count_, top) > kBlock) ++top;
   for (int level = 2; level <= top; ++level) {
-    const int below = NodesAt(size_, level - 1);
-    for (int k = 0; k < NodesAt(size_, level); ++k) {
+    const int below = NodesAt(kept_count_, level - 1);
+    for (int k = 0; k < NodesAt(kept_count_, level); ++k) {
       const int lanes = below - k * kBlock < kBlock ? below - k * kBlock : kBlock;
       MergeRun(boxes[level - 1] + static_cast<std::size_t>(k) * kGroupValues,
                lanes, boxes[level] + NodeOffset(static_cast<std::size_t>(k)));
@@ -196,7 +207,7 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
   // with the others of their run, and leaves them out.
   const std::size_t lanes = blocks * kBlock;
   auto zero_tail = [this, lanes](double* region, int values) {
-    for (std::size_t i = static_cast<std::size_t>(size_); i < lanes; ++i) {
+    for (std::size_t i = static_cast<std::size_t>(kept_count_); i < lanes; ++i) {
       const std::size_t block = i / kBlock, lane = i % kBlock;
       for (int v = 0; v < values; ++v)
         region[(block * values + v) * kBlock + lane] = 0.0;
@@ -207,7 +218,7 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
   zero_tail(rest_region, kRestValues);
   for (int level = 1; level < levels; ++level) {
     const std::size_t to = level_runs[level] * kBlock;
-    for (std::size_t k = static_cast<std::size_t>(NodesAt(size_, level));
+    for (std::size_t k = static_cast<std::size_t>(NodesAt(kept_count_, level));
          k < to; ++k) {
       double* node = boxes[level] + NodeOffset(k);
       for (int v = 0; v < kBlockBoxValues; ++v) node[v * kBlock] = 0.0;

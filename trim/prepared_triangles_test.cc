@@ -45,7 +45,7 @@ TEST_P(TreeTest, EachNodeHoldsTheBoxesOfItsRange) {
     SCOPED_TRACE(with_flat ? "with triangles without a plane" : "all kept");
     const std::vector<Triangle> triangles = Row(GetParam(), with_flat);
     const T prepared(triangles);
-    const int count = prepared.size();
+    const int count = prepared.kept_count();
     int kept = 0;
     for (int i = 0; i < GetParam(); ++i) kept += !(with_flat && i % 7 == 3);
     ASSERT_EQ(count, kept);
