@@ -18,6 +18,10 @@
 # resolved through the LDraw library in LIBRARY (-L, or the environment
 # variable VANTREL_LDRAW_LIBRARY) and run with --library and --no-limits;
 # `cat` then reads the part, every file it refers to and the line file.
+# tiled:NAME:SIDE is SIDE x SIDE copies of that part side by side, each
+# with its own edge lines, run the same way; resolved:NAME and
+# shuffled:NAME are the part's triangles written out as type-3 records, in
+# file order or shuffled, against the part's edge lines (no library read).
 #
 # With -j, vantrel runs with --jobs=THREADS; without it, as it chooses.
 #
@@ -62,7 +66,7 @@ for workload in "${workloads[@]}"; do
     echo "at least 3 runs" >&2
     exit 1
   fi
-  if [[ $workload == part:* ]] && [ -z "$library" ]; then
+  if [[ $workload == *:* ]] && [ -z "$library" ]; then
     echo "$workload needs an LDraw library: -L LIBRARY or VANTREL_LDRAW_LIBRARY" >&2
     exit 1
   fi
@@ -134,6 +138,26 @@ for workload in "${workloads[@]}"; do
                "$library/parts/$part" lines.ldr trimmed.ldr)
     mapfile -t cat_files <files.txt
     cat_files+=(lines.ldr)
+  elif [[ $workload == tiled:* ]]; then
+    spec=${workload#tiled:}
+    part=${spec%:*}
+    [[ $part == *.dat ]] || part=$part.dat
+    "$maker" --tiled "$library" "$part" "${spec##*:}" surface.ldr lines.ldr \
+      files.txt 2>maker.log || { cat maker.log >&2; exit 1; }
+    tool_args=("${jobs[@]}" --library "$library" --no-limits
+               surface.ldr lines.ldr trimmed.ldr)
+    mapfile -t cat_files <files.txt
+    cat_files=(surface.ldr "${cat_files[@]}" lines.ldr)
+  elif [[ $workload == resolved:* || $workload == shuffled:* ]]; then
+    part=${workload#*:}
+    [[ $part == *.dat ]] || part=$part.dat
+    order=file
+    [[ $workload == shuffled:* ]] && order=shuffled
+    "$maker" --edges "$library" "$part" lines.ldr 2>maker.log &&
+      "$maker" --resolved "$library" "$part" "$order" surface.ldr \
+        2>>maker.log || { cat maker.log >&2; exit 1; }
+    tool_args=("${jobs[@]}" --no-limits surface.ldr lines.ldr trimmed.ldr)
+    cat_files=(surface.ldr lines.ldr)
   else
     "$maker" "$workload" surface.ldr lines.ldr
     tool_args=("${jobs[@]}" surface.ldr lines.ldr trimmed.ldr)

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "ldraw/record_reader.h"
 #include "ldraw/reference.h"
 #include "ldraw/scan.h"
+#include "ldraw/sets.h"
+#include "ldraw/subfiles.h"
 #include "platform/text_file.h"
 #include "testing/splitmix64.h"
 
@@ -395,7 +399,12 @@ Workload MakeWorkload(const std::string& name) {
   return {"", "", ""};
 }
 
-PartEdges MakePartEdges(const std::string& library, const std::string& part,
+namespace {
+
+// The edges of the part at each of `copies` (placements of the whole part,
+// in order; MakePartEdges has one, where it stands).
+PartEdges EdgesOfCopies(const std::string& library, const std::string& part,
+                        const std::vector<Transform>& copies,
                         std::string& error) {
   const std::string path = library + "/parts/" + part;
   LibraryFolders folders(path, library);
@@ -405,8 +414,10 @@ PartEdges MakePartEdges(const std::string& library, const std::string& part,
     return {};
   }
   EdgeLines edges(folders);
-  std::vector<Transform> placements;
-  if (!edges.Add(path, bytes, placements, error)) return {};
+  for (const Transform& copy : copies) {
+    std::vector<Transform> placements = {copy};
+    if (!edges.Add(path, bytes, placements, error)) return {};
+  }
   PartEdges result;
   result.lines =
       "0 Edge lines of " + part + " with every sub-file resolved\n" +
@@ -415,4 +426,70 @@ PartEdges MakePartEdges(const std::string& library, const std::string& part,
   result.files.push_back(path);
   for (const std::string& file : edges.paths()) result.files.push_back(file);
   return result;
+}
+
+}  // namespace
+
+PartEdges MakePartEdges(const std::string& library, const std::string& part,
+                        std::string& error) {
+  return EdgesOfCopies(library, part, {Transform{}}, error);
+}
+
+TiledPart MakeTiledPart(const std::string& library, const std::string& part,
+                        int side, double spacing, std::string& error) {
+  TiledPart tiled;
+  std::vector<Transform> copies;
+  for (int row = 0; row < side; ++row) {
+    for (int column = 0; column < side; ++column) {
+      Transform copy;
+      copy.x = column * spacing;
+      copy.z = row * spacing;
+      copies.push_back(copy);
+      tiled.surface += "1 16";
+      for (const double v : {copy.x, copy.y, copy.z}) {
+        char buffer[kFixed6BufferSize];
+        tiled.surface += ' ';
+        tiled.surface.append(buffer, FormatFixed6(v, buffer));
+      }
+      tiled.surface += " 1 0 0 0 1 0 0 0 1 " + part + "\n";
+    }
+  }
+  tiled.edges = EdgesOfCopies(library, part, copies, error);
+  return tiled;
+}
+
+std::string ResolvedTriangles(const std::string& library,
+                              const std::string& part, bool shuffled,
+                              std::string& error) {
+  const std::string path = library + "/parts/" + part;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+      OpenFile(path.c_str(), /*for_writing=*/false), &std::fclose);
+  if (!file) {
+    error = "can't open " + path;
+    return {};
+  }
+  TextReader reader(file.get());
+  LibraryFolders folders(path, library);
+  SurfaceFiles surface_files;
+  SurfaceSet surfaces;
+  if (surface_files.Load(reader, path, folders, kLiftedLimit).status !=
+          LoadStatus::kOk ||
+      surface_files.Expand(surfaces) != ReadResult::kOk) {
+    error = "can't resolve " + path;
+    return {};
+  }
+  std::vector<::Triangle>& triangles = surfaces.triangles;
+  if (shuffled) {
+    // Fisher-Yates, with the benchmarks' own random numbers.
+    Random random(31);
+    for (std::size_t i = triangles.size(); i > 1; --i)
+      std::swap(triangles[i - 1], triangles[random.Next() % i]);
+  }
+  Records records;
+  records.Comment("The triangles of " + part +
+                  (shuffled ? ", shuffled" : ", in file order"));
+  auto vec = [](const Point3& p) { return Vec{p.x, p.y, p.z}; };
+  for (const ::Triangle& t : triangles)
+    records.Triangle(vec(t.a), vec(t.b), vec(t.c));
+  return records.Take();
 }

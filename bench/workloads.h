@@ -50,4 +50,22 @@ struct PartEdges {
 PartEdges MakePartEdges(const std::string& library, const std::string& part,
                         std::string& error);
 
+/// `side` x `side` copies of the part `library`/parts/`part` side by
+/// side, `spacing` units apart along x and z, each with its own edges: the
+/// work around each copy is the same however many there are.
+struct TiledPart {
+  std::string surface;  // a type-1 record for each copy, row after row
+  PartEdges edges;      // the edges of every copy, in the same order
+};
+TiledPart MakeTiledPart(const std::string& library, const std::string& part,
+                        int side, double spacing, std::string& error);
+
+/// The triangles of the part `library`/parts/`part`, its sub-files
+/// resolved as the tool resolves them with --library, written as type-3
+/// records with six decimals: in file order, or shuffled (the same order
+/// on every run), a part whose file order has no locality at all.
+std::string ResolvedTriangles(const std::string& library,
+                              const std::string& part, bool shuffled,
+                              std::string& error);
+
 #endif  // VANTREL_BENCH_WORKLOADS_H_

@@ -95,6 +95,18 @@
 // segment can meet triangles that the one as read doesn't, its new end
 // lying on them), the one piece (if any) is the shortened segment, to the
 // bit.
+//
+// Deep in the tree
+// ----------------
+// Where the first byte's third bit is set too, the same triangles stand
+// among 600, or 4,500 where its fourth bit is set: the list repeats them,
+// all but every 613th copy moved 2^20 to 2^22 units along x and z, and the
+// input's next byte (after those read above, or 0) says where the unmoved
+// copies start. The trimmer's tree then has three or four levels of boxes
+// above the triangles, whole nodes of every level lie far from the
+// segment, and crossings fall at every depth: the trim (shortening) and
+// the split of every width, under both rules, give the plain passes'
+// results on the same list, to the bit.
 
 #include <cmath>
 #include <cstddef>
@@ -245,6 +257,39 @@ bool SameBits(const Segment& a, const Segment& b) {
   return SameBits(a.p1, b.p1) && SameBits(a.p2, b.p2);
 }
 
+void CheckTrim(const std::vector<Triangle>& triangles, const Segment& line,
+               CrossingRule rule) {
+  Segment plain = line;
+  const int trims = PlainTrim(triangles, plain, rule);
+  for (const int width : Trimmer::AvailableWidths()) {
+    const Trimmer trimmer = *Trimmer::WithWidth(width, triangles, rule);
+    Segment trimmed = line;
+    Check(trimmer.Trim(trimmed) == trims,
+          "the pass trims as often as the plain pass");
+    Check(SameBits(trimmed, plain), "the pass gives the plain pass's segment");
+  }
+}
+
+// The triangles among `count`: copies of them, all but every 613th from
+// `offset` on moved far along x and z.
+std::vector<Triangle> AmongFarCopies(const std::vector<Triangle>& triangles,
+                                     int count, int offset) {
+  std::vector<Triangle> all;
+  const std::size_t m = triangles.size();
+  for (int i = 0; i < count; ++i) {
+    Triangle t = triangles[static_cast<std::size_t>(i) % m];
+    if (i % 613 != offset) {
+      const double far = std::ldexp(1.0, 20 + i % 3);
+      for (Point3* corner : {&t.a, &t.b, &t.c}) {
+        corner->x += far;
+        corner->z -= far;
+      }
+    }
+    all.push_back(t);
+  }
+  return all;
+}
+
 void CheckSplit(const std::vector<Triangle>& triangles, const Segment& line,
                 CrossingRule rule) {
   LineCut plain;
@@ -296,6 +341,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (size == 0) return 0;
   const bool grid = (data[0] & 1) != 0;
   const bool split = (data[0] & 2) != 0;
+  const bool deep = split && (data[0] & 4) != 0;
+  const int among_count = (data[0] & 8) != 0 ? 4500 : 600;
   ++data;
   --size;
 
@@ -366,5 +413,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   for (const CrossingRule rule :
        {CrossingRule::kCrossOrTouch, CrossingRule::kCrossOnly})
     CheckSplit(triangles, Segment{in[3], in[4]}, rule);
+
+  if (!deep) return 0;
+  // The bytes read for the coordinates.
+  const std::size_t used =
+      (15 + 9 * static_cast<std::size_t>(extra_triangles)) *
+      (grid ? sizeof(std::int16_t) : sizeof(double));
+  const int offset = size > used ? data[used] % 613 : 0;
+  const std::vector<Triangle> among =
+      AmongFarCopies(triangles, among_count, offset);
+  for (const CrossingRule rule :
+       {CrossingRule::kCrossOrTouch, CrossingRule::kCrossOnly}) {
+    CheckTrim(among, Segment{in[3], in[4]}, rule);
+    CheckSplit(among, Segment{in[3], in[4]}, rule);
+  }
   return 0;
 }

@@ -53,10 +53,18 @@ CrossingBox BoxOf(const PreparedTriangle& t) {
                       std::fabs(e2[0]) + std::fabs(e2[1]) + std::fabs(e2[2]);
   const double e_max = Max3(std::fabs(e1[0]), std::fabs(e1[1]), std::fabs(e1[2])) +
                        Max3(std::fabs(e2[0]), std::fabs(e2[1]), std::fabs(e2[2]));
-  // 2^-48 (n_l1 (2 reach + a_max) + |d|) = kEpsilon / 16. The bound needs
-  // the factor 2^-49; the factor 2 to spare covers the roundings here.
-  const double reach =
-      (kEpsilon * 0x1p44 - n_l1 * a_max - std::fabs(t.d)) / (2 * n_l1);
+  // The largest P with 2^-49 (n_l1 (2 P + a_max) + |d|) <= kEpsilon / 16
+  // (claim 2 of trim/README.md), n_l1 being |n|_1 exactly: (2^45 kEpsilon -
+  // n_l1 a_max - |d|) / (2 n_l1). Computed so that it never comes out
+  // larger: the first term made smaller by 2^-40 of itself, the others
+  // larger, which outweighs the rounding of the difference (u of at most
+  // the first term), and the quotient made smaller by 2^-40 of itself,
+  // which outweighs the roundings of n_l1 (computed within 2u below it)
+  // and of the division.
+  const double terms =
+      kEpsilon * 0x1p45 * (1 - 0x1p-40) -
+      n_l1 * a_max * (1 + 0x1p-40) - std::fabs(t.d) * (1 + 0x1p-40);
+  const double reach = terms / (2 * n_l1) * (1 - 0x1p-40);
   if (!(reach >= 0) || !std::isfinite(reach)) return everything;
 
   CrossingBox box;
@@ -71,47 +79,56 @@ CrossingBox BoxOf(const PreparedTriangle& t) {
   return box;
 }
 
-// Grows the box at `box` (a block's or a group's, its values kBlock apart)
-// to hold `crossing_box`, or starts it there.
-void Grow(double* box, bool start, const CrossingBox& crossing_box) {
+// Makes the node at `node` (its values kBlock apart) hold the first
+// `lanes` nodes of the run at `run` (laid out the same way): each of its
+// values is the least of theirs. For the low corner that is the box that
+// holds them; for the high corner, kept negated, too; for the reach, the
+// least of their reaches.
+void MergeRun(const double* run, int lanes, double* node) {
   using T = PreparedTriangles;
-  for (int i = 0; i < 3; ++i) {
-    double& low = box[(T::kBlockLowX + i) * T::kBlock];
-    double& high_negated = box[(T::kBlockHighX + i) * T::kBlock];
-    if (start || crossing_box.low[i] < low) low = crossing_box.low[i];
-    if (start || -crossing_box.high[i] < high_negated)
-      high_negated = -crossing_box.high[i];
+  for (int v = 0; v < T::kBlockBoxValues; ++v) {
+    const double* values = run + v * T::kBlock;
+    double least = values[0];
+    for (int i = 1; i < lanes; ++i) least = Min2(least, values[i]);
+    node[v * T::kBlock] = least;
   }
-  double& reach = box[T::kBlockReach * T::kBlock];
-  if (start || crossing_box.reach < reach) reach = crossing_box.reach;
 }
 
 }  // namespace
 
 PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
                                      DroppedSide dropped) {
-  blocks_ = GroupsOf(triangles.size());
-  const std::size_t groups = GroupsOf(blocks_);
+  // The tree's levels, sized for every triangle given: where some have no
+  // plane, the tree of those kept may have fewer nodes and levels.
+  const std::size_t blocks = RunsOf(triangles.size());
+  std::size_t level_runs[kMostLevels] = {};
+  int levels = 1;  // the levels allocated, 0 included
+  std::size_t doubles = blocks * kValues * kBlock;
+  for (std::size_t nodes = blocks;; nodes = RunsOf(nodes)) {
+    level_runs[levels] = RunsOf(nodes);
+    doubles += level_runs[levels] * kGroupValues;
+    ++levels;
+    if (nodes <= kBlock) break;
+  }
   // Not value-initialised: zeroing it all would touch every page of it
   // (fresh pages cost a run more than anything else it allocates) for
   // values that are written below anyway.
-  values_.reset(new double[blocks_ * kValues * kBlock +
-                           (groups + GroupsOf(groups)) * kGroupValues +
-                           kAlignmentSlack]);
+  values_.reset(new double[doubles + kAlignmentSlack]);
   const auto address = reinterpret_cast<std::uintptr_t>(values_.get());
-  offset_ = (64 - address % 64) % 64 / sizeof(double);
-  double* const first = values_.get() + offset_;
-  const RegionOffsets at = RegionOffsetsOf(blocks_);
-  double* const plane_region = first + at.plane;
-  double* const box_region = first + at.box;
-  double* const rest_region = first + at.rest;
-  double* const block_box_region = first + at.block_boxes;
-  double* const group_box_region = first + at.group_boxes;
+  double* const first =
+      values_.get() + (64 - address % 64) % 64 / sizeof(double);
+  double* const plane_region = first;
+  double* const box_region = first + blocks * kPlaneValues * kBlock;
+  double* const rest_region = box_region + blocks * kBoxValues * kBlock;
+  double* boxes[kMostLevels] = {box_region};
+  boxes[1] = rest_region + blocks * kRestValues * kBlock;
+  for (int level = 2; level < levels; ++level)
+    boxes[level] = boxes[level - 1] + level_runs[level - 1] * kGroupValues;
 
   inputs_.reserve(triangles.size());
   int index = 0;
-  least_reach_ = kInfinity;
-  largest_normal_ = 0;
+  double least_reach = kInfinity;
+  double largest_normal = 0;
   for (std::size_t input = 0; input < triangles.size(); ++input) {
     const Triangle& triangle = triangles[input];
     // Behind: the corners reversed, and nothing else. Its normal is -n to
@@ -155,26 +172,40 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
     box[kHighY * kBlock] = -crossing_box.high[1];
     box[kHighZ * kBlock] = -crossing_box.high[2];
     box[kReach * kBlock] = crossing_box.reach;
-    least_reach_ = Min2(least_reach_, crossing_box.reach);
+    least_reach = Min2(least_reach, crossing_box.reach);
     const double normal = std::fabs(t.nx) + std::fabs(t.ny) + std::fabs(t.nz);
-    largest_normal_ =
-        std::isfinite(normal) ? Max2(largest_normal_, normal) : kInfinity;
-    // The block's box and its group's grow to hold this triangle's; their
-    // reaches shrink. The first triangle of each starts it.
-    const std::size_t group = block / kBlock;
-    Grow(block_box_region + group * kGroupValues + block % kBlock, lane == 0,
-         crossing_box);
-    Grow(group_box_region + group / kBlock * kGroupValues + group % kBlock,
-         lane == 0 && block % kBlock == 0, crossing_box);
+    largest_normal =
+        std::isfinite(normal) ? Max2(largest_normal, normal) : kInfinity;
     inputs_.push_back(static_cast<int>(input));
     ++index;
+    // A block's box, once its triangles are in, while they are at hand.
+    if (lane == kBlock - 1)
+      MergeRun(box - lane, kBlock, boxes[1] + NodeOffset(block));
   }
   kept_count_ = index;
+  if (kept_count_ % kBlock != 0) {
+    const std::size_t last = static_cast<std::size_t>(kept_count_ / kBlock);
+    MergeRun(box_region + last * kGroupValues, kept_count_ % kBlock,
+             boxes[1] + NodeOffset(last));
+  }
+
+  // The levels above, each from the one below, up to the root's.
+  int top = 1;
+  while (NodesAt(kept_count_, top) > kBlock) ++top;
+  for (int level = 2; level <= top; ++level) {
+    const int below = NodesAt(kept_count_, level - 1);
+    for (int k = 0; k < NodesAt(kept_count_, level); ++k) {
+      const int lanes = below - k * kBlock < kBlock ? below - k * kBlock : kBlock;
+      MergeRun(boxes[level - 1] + static_cast<std::size_t>(k) * kGroupValues,
+               lanes, boxes[level] + NodeOffset(static_cast<std::size_t>(k)));
+    }
+  }
 
   // The lanes after the last triangle kept hold zeros in every value, and
-  // the blocks without a triangle (at the end, where triangles without a
-  // plane were left out) a box of zeros.
-  const std::size_t lanes = blocks_ * kBlock;
+  // the nodes without a triangle (at the end, where triangles without a
+  // plane were left out) a box of zeros: a vector of the search loads them
+  // with the others of their run, and leaves them out.
+  const std::size_t lanes = blocks * kBlock;
   auto zero_tail = [this, lanes](double* region, int values) {
     for (std::size_t i = static_cast<std::size_t>(kept_count_); i < lanes; ++i) {
       const std::size_t block = i / kBlock, lane = i % kBlock;
@@ -185,36 +216,20 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
   zero_tail(plane_region, kPlaneValues);
   zero_tail(box_region, kBoxValues);
   zero_tail(rest_region, kRestValues);
-  auto zero_boxes = [](double* region, std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) {
-      double* box = region + i / kBlock * kGroupValues + i % kBlock;
-      for (int v = 0; v < kBlockBoxValues; ++v) box[v * kBlock] = 0.0;
+  for (int level = 1; level < levels; ++level) {
+    const std::size_t to = level_runs[level] * kBlock;
+    for (std::size_t k = static_cast<std::size_t>(NodesAt(kept_count_, level));
+         k < to; ++k) {
+      double* node = boxes[level] + NodeOffset(k);
+      for (int v = 0; v < kBlockBoxValues; ++v) node[v * kBlock] = 0.0;
     }
-  };
-  const std::size_t used_blocks = GroupsOf(static_cast<std::size_t>(kept_count_));
-  zero_boxes(block_box_region, used_blocks, groups * kBlock);
-  zero_boxes(group_box_region, GroupsOf(used_blocks), GroupsOf(groups) * kBlock);
-}
+  }
 
-PreparedTriangles::RegionOffsets PreparedTriangles::RegionOffsetsOf(
-    std::size_t blocks) {
-  const std::size_t block_boxes = blocks * kValues * kBlock;
-  return RegionOffsets{
-      .plane = 0,
-      .box = blocks * kPlaneValues * kBlock,
-      .rest = blocks * (int{kPlaneValues} + int{kBoxValues}) * kBlock,
-      .block_boxes = block_boxes,
-      .group_boxes = block_boxes + GroupsOf(blocks) * kGroupValues};
-}
-
-PreparedTriangles::Regions PreparedTriangles::regions() const {
-  const double* first = values_.get() + offset_;
-  const RegionOffsets at = RegionOffsetsOf(blocks_);
-  return Regions{.plane = first + at.plane,
-                 .box = first + at.box,
-                 .rest = first + at.rest,
-                 .block_boxes = first + at.block_boxes,
-                 .group_boxes = first + at.group_boxes,
-                 .least_reach = least_reach_,
-                 .largest_normal = largest_normal_};
+  regions_.plane = plane_region;
+  regions_.rest = rest_region;
+  for (int level = 0; level < levels; ++level)
+    regions_.boxes[level] = boxes[level];
+  regions_.top = top;
+  regions_.least_reach = least_reach;
+  regions_.largest_normal = largest_normal;
 }

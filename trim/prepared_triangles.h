@@ -20,7 +20,8 @@ enum class DroppedSide {
 /// that depends on a triangle alone (the values of PreparedTriangle, the
 /// reciprocal of den with which the pass screens its divisions, and the box
 /// where the triangle can cross a segment, see trim/README.md), computed
-/// once per triangle. Only triangles with a plane are kept, in file order:
+/// once per triangle, and a tree of boxes over ranges of them in file
+/// order, through which the search passes over those far from a segment. Only triangles with a plane are kept, in file order:
 /// one without never trims a segment, so leaving it out changes no result.
 ///
 /// The values stand in blocks of kBlock triangles, each value of a block in
@@ -61,28 +62,37 @@ class PreparedTriangles {
     const double* den_reciprocal;  // ScreenReciprocal(den)
   };
 
+  /// The most levels of boxes (see Regions::boxes): a level has at most
+  /// an eighth of the nodes of the one below, rounded up, and an int counts
+  /// fewer than 2^31 triangles, so level 10 has at most 2 nodes.
+  static constexpr int kMostLevels = 11;
+
   /// Where the blocks stand. The values are kept in three regions, each in
   /// blocks of its own, so that the values the pass reads first lie
   /// together in memory and the rest stays out of the way: the plane (nx,
-  /// ny, nz, d), the crossing box, and all else. The search
+  /// ny, nz, d), the boxes, and all else. The search
   /// (trim/search_template.h) finds a triangle's View from these.
   struct Regions {
     const double* plane;
-    // Each triangle's crossing box: the box that holds every crossing with
-    // a segment whose coordinates are at most `reach` in magnitude (low x
-    // y z, then high x y z negated, then the reach). Where no such box is
-    // known, the box of everything (infinite, with an infinite reach).
-    const double* box;
     const double* rest;
-    // The blocks' own boxes, in groups of kBlock blocks laid out as the
-    // triangles' values are: for each block the box that holds the boxes
-    // of its triangles (low x y z, then high x y z negated) and the least
-    // of their reaches; each group holds kGroupValues doubles.
-    const double* block_boxes;
-    // One level up, the same for the groups of blocks: the box of each
-    // group, which holds its blocks' boxes, laid out in the same way in
-    // groups of kBlock groups.
-    const double* group_boxes;
+    // The tree of boxes over ranges of the triangles in file order, by
+    // level, each level in runs of kBlock nodes laid out as the triangles'
+    // values are (value v of node k at boxes[level][k / kBlock *
+    // kGroupValues + v * kBlock + k % kBlock], BlockBoxValue): the low
+    // corner, the high corner negated, and the reach. Level 0 holds each
+    // triangle's crossing box: the box that holds every crossing with a
+    // segment whose coordinates are at most `reach` in magnitude, or, where
+    // no such box is known, the box of everything (infinite, with an
+    // infinite reach); a run there is a block. Node k of level L >= 1 holds
+    // the nodes kBlock k to kBlock k + kBlock - 1 of level L - 1 (each of
+    // its values the least of theirs), and so the triangles kBlock^L k to
+    // kBlock^L (k + 1) - 1: level 1 holds the blocks, level 2 the groups
+    // of blocks, and so on up to `top`.
+    const double* boxes[kMostLevels];
+    // The level whose nodes, at most kBlock, form the one run at the root
+    // of the tree: the least level from 1 on with no more than kBlock
+    // nodes (1 without triangles).
+    int top;
     // The least reach of all the triangles: a segment whose coordinates
     // are at most this in magnitude is within the reach of every box.
     double least_reach;
@@ -91,14 +101,22 @@ class PreparedTriangles {
     // this is at most kEpsilon / 2 runs across no triangle's plane.
     double largest_normal;
   };
-  Regions regions() const;
+  const Regions& regions() const { return regions_; }
+
+  /// The number of nodes of level `level` of the tree over `count`
+  /// triangles (Regions::boxes): count / kBlock^level, rounded up.
+  static int NodesAt(int count, int level) {
+    return count == 0 ? 0 : ((count - 1) >> (kLevelShift * level)) + 1;
+  }
+  // kBlock = 2^kLevelShift.
+  static constexpr int kLevelShift = 3;
 
   // Where each value stands in the blocks of its region: value v of the
   // triangle in lane i of block b is region[(b * kXxxValues + v) * kBlock
   // + i].
   enum PlaneValue { kNx, kNy, kNz, kD, kPlaneValues };
-  // The boxes of a block's triangles stand as the boxes of a group's
-  // blocks do (BlockBoxValue, the high corner negated), so that the same
+  // The boxes of a block's triangles stand as the boxes of every level
+  // above do (BlockBoxValue, the high corner negated), so that the same
   // comparisons serve every level.
   enum BoxValue {
     kLowX, kLowY, kLowZ, kHighX, kHighY, kHighZ, kReach, kBoxValues
@@ -107,12 +125,13 @@ class PreparedTriangles {
     kAx, kAy, kAz, kE1x, kE1y, kE1z, kE2x, kE2y, kE2z,
     kUu, kUv, kVv, kDen, kDenReciprocal, kRestValues
   };
-  // Where each value of a block's (or a group's) box stands in its group:
-  // value v of box k is boxes[group * kGroupValues + v * kBlock + k].
+  // Where each value of a node's box stands in its run of kBlock nodes:
+  // value v of box k is boxes[run * kGroupValues + v * kBlock + k].
   enum BlockBoxValue {
     kBlockLowX, kBlockLowY, kBlockLowZ, kBlockHighX, kBlockHighY, kBlockHighZ,
     kBlockReach, kBlockBoxValues
   };
+  static_assert(kBlock == 1 << kLevelShift);
   static constexpr int kGroupValues = kBlockBoxValues * kBlock;
   static_assert(int{kBoxValues} == int{kBlockBoxValues} &&
                 int{kLowX} == int{kBlockLowX} &&
@@ -127,27 +146,22 @@ class PreparedTriangles {
   // on a 64-byte boundary (the size of the widest vector).
   static constexpr int kAlignmentSlack = 7;
 
-  // Where each region starts, in doubles from the first block.
-  struct RegionOffsets {
-    std::size_t plane, box, rest, block_boxes, group_boxes;
-  };
-  static RegionOffsets RegionOffsetsOf(std::size_t blocks);
+  // Where node k of a level stands in it (see Regions::boxes).
+  static std::size_t NodeOffset(std::size_t k) {
+    return k / kBlock * kGroupValues + k % kBlock;
+  }
 
-  // The groups of kBlock that `n` make: the blocks of n triangles, the
-  // groups of n blocks.
-  static std::size_t GroupsOf(std::size_t n) {
+  // The runs of kBlock that `n` nodes make.
+  static std::size_t RunsOf(std::size_t n) {
     return (n + kBlock - 1) / kBlock;
   }
 
   // Left uninitialised when allocated: the constructor writes every value
   // that the pass may read.
   std::unique_ptr<double[]> values_;
-  std::size_t offset_ = 0;  // of the first block in values_
-  std::size_t blocks_ = 0;  // in each region
+  Regions regions_{};
   std::vector<int> inputs_;  // input_index of each triangle kept
   int kept_count_ = 0;
-  double least_reach_ = 0;
-  double largest_normal_ = 0;
 };
 
 #endif  // VANTREL_TRIM_PREPARED_TRIANGLES_H_

@@ -4,9 +4,10 @@
 // The search for the first triangle that crosses a segment, written once
 // for every operation set (geometry/crossing_steps.h): FindFirstCrossing.
 // It tests kWidth triangles at a time and, before the steps, passes over
-// the groups of blocks, the blocks and the triangles whose boxes lie apart
-// from the segment's: trim/README.md gives the reasons why this never
-// passes over a triangle that the segment crosses.
+// the nodes of the tree of boxes (ranges of triangles in file order, down
+// to blocks and single triangles) whose boxes lie apart from the
+// segment's: trim/README.md gives the reasons why this never passes over
+// a triangle that the segment crosses.
 //
 // Everything here is in an unnamed namespace, so every file that includes
 // this has its own copy, compiled for its own instruction set. The files
@@ -133,11 +134,11 @@ VANTREL_ALWAYS_INLINE typename Ops::Mask FarBoxes(const double* box,
       segment.within_every_reach);
 }
 
-/// Of the kBlock boxes of run `run` in `boxes`, those that are not apart
-/// from the segment's or don't hold for it (FarBoxes), as bits: the boxes
-/// of groups, in runs of kBlock groups; the boxes of blocks, a run being a
-/// group of blocks; or the triangles' own boxes, a run being a block.
-/// `count` boxes in all: those past the last are left out.
+/// Of the kBlock boxes of run `run` of a level of the tree (`boxes`, one
+/// of PreparedTriangles::Regions::boxes), those that are not apart from
+/// the segment's or don't hold for it (FarBoxes), as bits; at level 0 the
+/// triangles' own boxes, a run being a block. `count` boxes in the level:
+/// those past the last are left out.
 template <class Ops>
 VANTREL_ALWAYS_INLINE unsigned NearBoxes(const double* boxes, int run,
                                          int count, const SegmentBox& segment) {
@@ -205,7 +206,7 @@ VANTREL_ALWAYS_INLINE int SearchBlock(const PreparedTriangles::Regions& regions,
   constexpr int kWidth = Ops::kWidth;
   if constexpr (kWidth == 1) {
     unsigned lanes = BitsFrom(from) & ((1u << to) - 1);
-    if (own_boxes) lanes &= NearBoxes<Ops>(regions.box, block, count, segment);
+    if (own_boxes) lanes &= NearBoxes<Ops>(regions.boxes[0], block, count, segment);
     while (lanes != 0) {
       const int index = block * T::kBlock + LowestBit(lanes);
       lanes &= lanes - 1;
@@ -225,7 +226,7 @@ VANTREL_ALWAYS_INLINE int SearchBlock(const PreparedTriangles::Regions& regions,
       Mask crossed = Ops::Between(lane < from ? from - lane : 0, to - lane);
       if (own_boxes) {
         crossed = Ops::AndNot(
-            crossed, FarBoxes<Ops>(regions.box + block * T::kGroupValues + lane,
+            crossed, FarBoxes<Ops>(regions.boxes[0] + block * T::kGroupValues + lane,
                                    segment));
         if (!Ops::Any(crossed)) continue;
       }
@@ -246,53 +247,69 @@ VANTREL_ALWAYS_INLINE int SearchBlock(const PreparedTriangles::Regions& regions,
 }
 
 /// The search from triangle `start` on (see FindFirstCrossing), once the
-/// segment's box is made: the groups of blocks, kBlock at a time, then the
-/// blocks of each group, those whose boxes are apart from the segment's
-/// passed over and the others visited in order through their bits.
-/// `kWithinEveryReach` is segment.within_every_reach, a constant here so
-/// that where every box holds, no reach is loaded.
+/// segment's box is made: down the tree of boxes (PreparedTriangles::
+/// Regions::boxes) from its root, depth first and in file order. At each
+/// level the nodes of a run whose boxes are apart from the segment's are
+/// passed over, and the others visited in order through their bits, each
+/// the run of its children one level down; at level 1 a node is a block,
+/// whose triangles SearchBlock tests. Nodes wholly before `start` are left
+/// out. So the triangles are visited in file order, every one from `start`
+/// on but those under a box passed over, and the first crossing found is
+/// the first there is. `kWithinEveryReach` is segment.within_every_reach,
+/// a constant here so that where every box holds, no reach is loaded.
 template <class Ops, bool kWithinEveryReach>
 VANTREL_ALWAYS_INLINE int Walk(const PreparedTriangles::Regions& regions,
                                int count, int start, const Point3& p,
                                const Point3& q, CrossingRule rule,
                                SegmentBox segment, Crossing& found) {
+  using T = PreparedTriangles;
   segment.within_every_reach = kWithinEveryReach;
-  constexpr int kBlock = PreparedTriangles::kBlock;
-  const int blocks = (count + kBlock - 1) / kBlock;
-  const int groups = (blocks + kBlock - 1) / kBlock;
-  const int start_block = start / kBlock;
-  const int start_group = start_block / kBlock;
-  for (int run = start_group / kBlock; run * kBlock < groups; ++run) {
-    unsigned near_groups =
-        NearBoxes<Ops>(regions.group_boxes, run, groups, segment) &
-        BitsFrom(start_group - run * kBlock);
-    while (near_groups != 0) {
-      const int group = run * kBlock + LowestBit(near_groups);
-      near_groups &= near_groups - 1;
-      unsigned near =
-          NearBoxes<Ops>(regions.block_boxes, group, blocks, segment) &
-          BitsFrom(start_block - group * kBlock);
-      if (near == 0) continue;
-      const unsigned wide =
-          Ops::kWidth == 1
-              ? 0
-              : WideBoxes<Ops>(regions.block_boxes, group, near, segment);
-      while (near != 0) {
-        const int bit = LowestBit(near);
-        near &= near - 1;
-        // The block's lanes from `start` on, up to the last triangle.
-        const int block = group * kBlock + bit;
-        const int first = block * kBlock;
-        const int hit = SearchBlock<Ops>(
-            regions, count, block, start > first ? start - first : 0,
-            count - first < kBlock ? count - first : kBlock,
-            Ops::kWidth == 1 || (wide >> bit & 1) != 0, segment, p, q, rule,
-            found);
-        if (hit >= 0) return hit;
-      }
+  constexpr int kBlock = T::kBlock;
+  // For each level from 1 to the top, the run being visited there and the
+  // near nodes of it not yet visited.
+  int run[T::kMostLevels];
+  unsigned near[T::kMostLevels];
+  // The near nodes of run `r` of level `level`, from the one that holds
+  // triangle `start` on.
+  auto near_nodes = [&](int level, int r) {
+    const int first = (start >> (T::kLevelShift * level)) - r * kBlock;
+    return NearBoxes<Ops>(regions.boxes[level], r, T::NodesAt(count, level),
+                          segment) &
+           BitsFrom(first);
+  };
+  const int top = regions.top;
+  int level = top;
+  run[top] = 0;
+  near[top] = near_nodes(top, 0);
+  // Of the near blocks of the run visited at level 1, those much wider
+  // than the segment (WideBoxes).
+  unsigned wide = 0;
+  for (;;) {
+    if (near[level] == 0) {
+      if (level == top) return count;
+      ++level;
+      continue;
     }
+    const int bit = LowestBit(near[level]);
+    near[level] &= near[level] - 1;
+    const int node = run[level] * kBlock + bit;
+    if (level > 1) {
+      --level;
+      run[level] = node;
+      near[level] = near_nodes(level, node);
+      if (level == 1 && Ops::kWidth > 1 && near[1] != 0)
+        wide = WideBoxes<Ops>(regions.boxes[1], node, near[1], segment);
+      continue;
+    }
+    // The block's lanes from `start` on, up to the last triangle.
+    const int first = node * kBlock;
+    const int hit = SearchBlock<Ops>(
+        regions, count, node, start > first ? start - first : 0,
+        count - first < kBlock ? count - first : kBlock,
+        Ops::kWidth == 1 || (wide >> bit & 1) != 0, segment, p, q, rule,
+        found);
+    if (hit >= 0) return hit;
   }
-  return count;
 }
 
 /// The search (see CrossingSearch in trim/search.h) with operation set Ops.
@@ -353,6 +370,7 @@ VANTREL_ALWAYS_INLINE int FindFirstCrossing(
   // A segment too short to run across any triangle's plane (claim 12),
   // such as one cut down to the point where it touches, crosses nothing.
   if (finite && span * regions.largest_normal <= 0.5 * kEpsilon) return count;
+  if (start >= count) return count;
 
   if (segment.within_every_reach)
     return Walk<Ops, true>(regions, count, start, p, q, rule, segment, found);

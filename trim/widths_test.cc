@@ -390,6 +390,24 @@ Scene ClusterScene(Random& random) { return ClustersOf(random, 12, 100, 40); }
 // blocks and groups go beyond those of any smaller scene.
 Scene LargeScene(Random& random) { return ClustersOf(random, 48, 44, 1100); }
 
+// Four levels of boxes above the triangles (some 5,000 in 160 clusters,
+// up to 8^4 and beyond): whole nodes of every level lie apart from a
+// segment and are passed over, and a search that starts again after a
+// trim or a crossing starts in the middle of nodes of every level.
+Scene DeepScene(Random& random) { return ClustersOf(random, 160, 44, 240); }
+
+// The same with the triangles shuffled: file order with no locality, so
+// that the boxes of the upper levels are those of the whole scene and hold
+// every segment.
+Scene DeepShuffledScene(Random& random) {
+  Scene scene = DeepScene(random);
+  std::vector<Triangle>& triangles = scene.triangles;
+  for (std::size_t i = triangles.size(); i > 1; --i)
+    std::swap(triangles[i - 1],
+              triangles[static_cast<std::size_t>(random.Below(static_cast<int>(i)))]);
+  return scene;
+}
+
 // Crossings beyond a segment's ends: one end within the snap tolerance of
 // a small triangle's plane and n . (q - p) just above kEpsilon, so that
 // the test accepts a crossing up to a whole length before p or after q
@@ -803,6 +821,8 @@ const Generator kGenerators[] = {
     {"reach", ReachScene, 60, 7},
     {"clusters", ClusterScene, 12, 8},
     {"large", LargeScene, 1, 9},
+    {"deep", DeepScene, 1, 13},
+    {"deep_shuffled", DeepShuffledScene, 1, 14},
     {"beyond_ends", BeyondEndsScene, 40, 10},
     {"short", ShortScene, 40, 11},
     {"fuzz_inputs", FuzzInputScene, 40, 12},
