@@ -257,6 +257,10 @@ int RunTool(int argc, char** argv) {
   pieces.reserve(lines.lines.size());
   const std::int64_t trims =
       CutEveryLine(trimmer, lines, mode, threads, console, pieces);
+  // Split lines are meant to be kept as they are written: a piece that the
+  // six decimals turn into one point goes, and neither the count nor the
+  // picture shows it.
+  if (mode == CutMode::kSplit) DropPointPieces(pieces);
   console.Print("\n" + Count(trims, " trim(s) performed\n"));
   console.Print("Writing output file\n");
 
