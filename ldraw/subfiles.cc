@@ -6,16 +6,11 @@
 #include <utility>
 
 #include "ldraw/bfc.h"
+#include "ldraw/element.h"
 #include "ldraw/record_reader.h"
 #include "ldraw/scan.h"
 
 namespace {
-
-constexpr int kTypeComment = 0;
-constexpr int kTypeReference = 1;
-constexpr int kTypeTriangle = 3;
-constexpr int kTypeQuadrilateral = 4;
-constexpr int kTypeOptionalLine = 5;
 
 // Names that differ only in the case of ASCII letters, or in '\' for '/',
 // name one file.
@@ -47,7 +42,7 @@ bool SurfaceFiles::Parse(TextReader& in, File& file,
   bool certified = false;
   Winding winding = Winding::kCounterClockwise;
   bool invert_next = false;
-  double c[12];
+  SurfaceElement element;
   while (records.Next()) {
     std::string_view fields = records.fields();
     int type = 0;
@@ -61,7 +56,7 @@ bool SurfaceFiles::Parse(TextReader& in, File& file,
       if (s.invert_next) invert_next = true;
       continue;
     }
-    if (type < kTypeReference || type > kTypeOptionalLine) continue;
+    if (type < kTypeReference || type > kTypeConditionalLine) continue;
     const bool inverted = invert_next;
     invert_next = false;
     const bool full = file.triangles.size() > limit_;
@@ -75,22 +70,9 @@ bool SurfaceFiles::Parse(TextReader& in, File& file,
       continue;
     }
     const bool reversed = certified && winding == Winding::kClockwise;
-    if (type == kTypeTriangle && !full && ScanElement(fields, c, 9)) {
-      const Point3 a = PointAt(c), b = PointAt(c + 3), cc = PointAt(c + 6);
-      file.triangles.push_back(reversed ? Triangle{a, cc, b}
-                                        : Triangle{a, b, cc});
-    } else if (type == kTypeQuadrilateral && !full &&
-               ScanElement(fields, c, 12)) {
-      const Point3 q1 = PointAt(c), q2 = PointAt(c + 3), q3 = PointAt(c + 6),
-                   q4 = PointAt(c + 9);
-      if (reversed) {
-        file.triangles.push_back({q1, q3, q2});
-        file.triangles.push_back({q1, q4, q3});
-      } else {
-        file.triangles.push_back({q1, q2, q3});
-        file.triangles.push_back({q1, q3, q4});
-      }
-    }
+    if (!full && ScanSurfaceElement(type, fields, reversed, element))
+      file.triangles.insert(file.triangles.end(), element.triangles,
+                            element.triangles + element.count);
   }
   return !in.failed();
 }

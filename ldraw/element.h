@@ -1,0 +1,35 @@
+#ifndef VANTREL_LDRAW_ELEMENT_H_
+#define VANTREL_LDRAW_ELEMENT_H_
+
+#include <string_view>
+
+#include "geometry/records.h"
+
+// The record types, and the triangles a surface element's record gives:
+// what the surface reader and the sub-file reader read alike.
+
+/// The first field of a record: its type.
+inline constexpr int kTypeComment = 0;    // a comment or meta-statement
+inline constexpr int kTypeReference = 1;  // a sub-file reference
+inline constexpr int kTypeLine = 2;       // an edge line
+inline constexpr int kTypeTriangle = 3;
+inline constexpr int kTypeQuadrilateral = 4;
+inline constexpr int kTypeConditionalLine = 5;  // also called optional line
+
+/// The triangles of one surface element, in the order they stand.
+struct SurfaceElement {
+  Triangle triangles[2];
+  int count = 0;  // 1 for a triangle, 2 for a quadrilateral
+};
+
+/// Reads the fields after the type of a type-3 or type-4 record (the colour
+/// and the corners, by ScanElement's rules) as its triangles: a triangle
+/// A B C gives (A, B, C); a quadrilateral q1 q2 q3 q4 gives (q1, q2, q3),
+/// then (q1, q3, q4). `reversed`, each triangle (A, B, C) is (A, C, B)
+/// instead, so the quadrilateral gives (q1, q3, q2), then (q1, q4, q3).
+/// False for any other type and for a record that is not a complete, finite
+/// element; `element` is then unchanged.
+bool ScanSurfaceElement(int type, std::string_view fields, bool reversed,
+                        SurfaceElement& element);
+
+#endif  // VANTREL_LDRAW_ELEMENT_H_
