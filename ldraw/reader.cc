@@ -22,6 +22,8 @@ ReadResult ReadSurfaceFile(TextReader& in, SurfaceSet& surfaces,
         return ReadResult::kLimitExceeded;
       surfaces.triangles.insert(surfaces.triangles.end(), element.triangles,
                                 element.triangles + count);
+    } else if (type == kTypeTriangle || type == kTypeQuadrilateral) {
+      surfaces.unread.Add(records.line_number());
     }
   }
   return in.failed() ? ReadResult::kReadFailed : ReadResult::kOk;
@@ -35,10 +37,14 @@ ReadResult ReadLineFile(TextReader& in, TextWriter* removed, LineSet& lines,
     std::string_view fields = records.fields();
     int type = 0;
     const bool scanned = ScanInt(fields, type);
-    const bool line = scanned && type == kTypeLine && ScanElement(fields, c, 6);
+    const bool line_type = scanned && type == kTypeLine;
+    const bool conditional_type = scanned && type == kTypeConditionalLine &&
+                                  conditional == ConditionalLines::kLines;
+    const bool line = line_type && ScanElement(fields, c, 6);
     const bool conditional_line =
-        scanned && type == kTypeConditionalLine &&
-        conditional == ConditionalLines::kLines && ScanElement(fields, c, 12);
+        conditional_type && ScanElement(fields, c, 12);
+    if ((line_type || conditional_type) && !line && !conditional_line)
+      lines.unread.Add(records.line_number());
     if (line || conditional_line) {
       if (lines.lines.size() + 1 > limit) return ReadResult::kLimitExceeded;
       LineRecord record;

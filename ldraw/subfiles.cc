@@ -37,7 +37,7 @@ std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b,
 // place it stands, so the rest of its triangles are never needed; its
 // references are all kept, since every file referred to is read.
 bool SurfaceFiles::Parse(TextReader& in, File& file,
-                         std::vector<std::string>& names) {
+                         std::vector<Name>& names) {
   RecordReader records(in);
   bool certified = false;
   Winding winding = Winding::kCounterClockwise;
@@ -66,13 +66,16 @@ bool SurfaceFiles::Parse(TextReader& in, File& file,
       const bool mirrors = Determinant(r.transform) < 0.0;
       file.references.push_back(Placement{r.transform, file.triangles.size(),
                                           -1, mirrors != inverted});
-      names.emplace_back(r.name);
+      names.push_back({std::string(r.name), records.line_number()});
       continue;
     }
     const bool reversed = certified && winding == Winding::kClockwise;
-    if (!full && ScanSurfaceElement(type, fields, reversed, element))
+    if (full) continue;
+    if (ScanSurfaceElement(type, fields, reversed, element))
       file.triangles.insert(file.triangles.end(), element.triangles,
                             element.triangles + element.count);
+    else if (type == kTypeTriangle || type == kTypeQuadrilateral)
+      file.unread.Add(records.line_number());
   }
   return !in.failed();
 }
@@ -90,7 +93,7 @@ LoadResult SurfaceFiles::Load(TextReader& surface,
   struct Frame {
     int file;
     std::size_t next = 0;
-    std::vector<std::string> names;
+    std::vector<Name> names;
   };
   std::vector<Frame> stack;
 
@@ -125,14 +128,15 @@ LoadResult SurfaceFiles::Load(TextReader& surface,
       continue;
     }
     const std::size_t ref = frame.next++;
-    const std::string& name = frame.names[ref];
+    const std::string& name = frame.names[ref].name;
     int target;
     const std::string key = NameKey(name);
     if (const auto known = by_name.find(key); known != by_name.end()) {
       target = known->second;
     } else {
       std::string path;
-      if (!source.Find(name, path)) return {LoadStatus::kNotFound, name};
+      if (!source.Find(name, path))
+        return {LoadStatus::kNotFound, name, file.path, frame.names[ref].line};
       const auto [it, added] =
           by_path.emplace(std::move(path), static_cast<int>(files_.size()));
       if (added) {
@@ -181,6 +185,7 @@ std::size_t SurfaceFiles::TriangleCount() const {
 ReadResult SurfaceFiles::Expand(SurfaceSet& surfaces) const {
   if (files_.empty()) return ReadResult::kOk;
   if (files_[0].yield > limit_) return ReadResult::kLimitExceeded;
+  surfaces.unread = files_[0].unread;
   std::vector<Triangle>& out = surfaces.triangles;
   out.reserve(out.size() + static_cast<std::size_t>(files_[0].yield));
 

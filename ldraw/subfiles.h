@@ -41,6 +41,11 @@ enum class LoadStatus {
 struct LoadResult {
   LoadStatus status = LoadStatus::kOk;
   std::string subject;
+  /// kNotFound: the file whose reference names no file (the surface file's
+  /// path as given, or a sub-file's as found) and the reference's text line
+  /// in it, counted from 1.
+  std::string referrer = "";
+  std::int64_t line = 0;
 };
 
 /// The surface file with every file it refers to, directly or not: each
@@ -73,7 +78,9 @@ class SurfaceFiles {
   std::size_t TriangleCount() const;
 
   /// Appends the surface's triangles to `surfaces`, or, when they are more
-  /// than the limit, appends nothing and returns kLimitExceeded.
+  /// than the limit, appends nothing and returns kLimitExceeded. Sets
+  /// `surfaces.unread` to the surface file's own records of type 3 or 4
+  /// that give no triangle.
   ReadResult Expand(SurfaceSet& surfaces) const;
 
  private:
@@ -89,11 +96,18 @@ class SurfaceFiles {
     std::string path;
     std::vector<Triangle> triangles;  // oriented by the file's own winding
     std::vector<Placement> references;
+    UnreadRecords unread;  // up to the triangle that takes it past the limit
     std::uint64_t yield = 0;  // triangles with its references, at most cap
     enum class State { kUnread, kReading, kRead } state = State::kUnread;
   };
 
-  bool Parse(TextReader& in, File& file, std::vector<std::string>& names);
+  // The name a reference gives, and its text line.
+  struct Name {
+    std::string name;
+    std::int64_t line;
+  };
+
+  bool Parse(TextReader& in, File& file, std::vector<Name>& names);
 
   std::vector<File> files_;  // the surface file first
   std::uint64_t limit_ = 0;
