@@ -54,8 +54,8 @@ Sets ReadSets(const Workload& workload) {
   Sets sets;
   TextReader surface(workload.surface, LineEnds::kLf);
   TextReader lines(workload.lines, LineEnds::kLf);
-  ReadSurfaceFile(surface, sets.surfaces, LiftedLimit);
-  ReadLineFile(lines, nullptr, sets.lines, LiftedLimit);
+  ReadSurfaceFile(surface, sets.surfaces, kLiftedLimit);
+  ReadLineFile(lines, nullptr, sets.lines, kLiftedLimit);
   return sets;
 }
 
@@ -184,7 +184,7 @@ std::size_t ResolveSurfaces(const std::string& library, const std::string& part,
   TextReader reader(file.get());
   LibraryFolders folders(path, library);
   SurfaceFiles surface_files;
-  if (surface_files.Load(reader, path, folders, LiftedLimit).status !=
+  if (surface_files.Load(reader, path, folders, kLiftedLimit).status !=
           LoadStatus::kOk ||
       surface_files.Expand(surfaces) != ReadResult::kOk) {
     error = "skipped: can't resolve " + path;
@@ -241,7 +241,7 @@ const Sets* PartSets(benchmark::State& state, const std::string& library,
     if (ResolveSurfaces(library, part, scene.sets.surfaces, scene.error) != 0) {
       const PartEdges edges = MakePartEdges(library, part, scene.error);
       TextReader in(edges.lines, LineEnds::kLf);
-      ReadLineFile(in, nullptr, scene.sets.lines, LiftedLimit);
+      ReadLineFile(in, nullptr, scene.sets.lines, kLiftedLimit);
     }
   }
   if (!scene.error.empty()) {
@@ -299,7 +299,7 @@ void CutPartOnThreads(benchmark::State& state, const std::string& library,
 
 void ReadLines(benchmark::State& state, const Workload& workload) {
   LineSet lines;
-  lines.lines.reserve(LineLimit);
+  lines.lines.reserve(kLineLimit);
   for (auto _ : state) {
     lines.lines.clear();
     TextReader in(workload.lines, LineEnds::kLf);
@@ -311,7 +311,7 @@ void ReadLines(benchmark::State& state, const Workload& workload) {
 
 void ReadSurfaces(benchmark::State& state, const Workload& workload) {
   SurfaceSet surfaces;
-  surfaces.triangles.reserve(TriangleLimit);
+  surfaces.triangles.reserve(kTriangleLimit);
   for (auto _ : state) {
     surfaces.triangles.clear();
     TextReader in(workload.surface, LineEnds::kLf);

@@ -8,8 +8,8 @@
 //
 // Checked, whatever the bytes:
 //  - the result is "ok" or "limit exceeded" (reading memory never fails), the
-//    same from memory and from the FILE*, and no more than TriangleLimit
-//    triangles or LineLimit segments are ever stored;
+//    same from memory and from the FILE*, and no more than kTriangleLimit
+//    triangles or kLineLimit segments are ever stored;
 //  - every stored coordinate is finite;
 //  - a text line is one record: the file is cut into its lines here,
 //    independently of the reader, and each line read on its own (behind an
@@ -173,7 +173,7 @@ LineResult ReadOneLine(const std::string& line, bool first) {
   for (const Segment& s : result.segments)
     Check(Finite(s.p1) && Finite(s.p2), "ends are finite");
 
-  // With conditional lines read too: an edge line is read as before, a
+  // With conditional lines read too: an edge line is read as without them, a
   // conditional line is a line with its control points instead of a
   // copied record, and nothing else changes.
   TextReader conditional_in(std::string_view(text), LineEnds::kLf);
@@ -181,7 +181,7 @@ LineResult ReadOneLine(const std::string& line, bool first) {
   LineSet conditional_lines;
   {
     TextWriter writer(&conditional_removed, LineEnds::kLf);
-    Check(ReadLineFile(conditional_in, &writer, conditional_lines, LineLimit,
+    Check(ReadLineFile(conditional_in, &writer, conditional_lines, kLineLimit,
                        ConditionalLines::kLines) == ReadResult::kOk,
           "one line reads without error with conditional lines");
   }
@@ -314,14 +314,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       one = &it->second;
     }
     if (expected_surface == ReadResult::kOk) {
-      if (expected_triangles.size() + one->triangles.size() > TriangleLimit)
+      if (expected_triangles.size() + one->triangles.size() > kTriangleLimit)
         expected_surface = ReadResult::kLimitExceeded;
       else
         expected_triangles.insert(expected_triangles.end(),
                                   one->triangles.begin(), one->triangles.end());
     }
     if (expected_line == ReadResult::kOk) {
-      if (expected_segments.size() + one->segments.size() > LineLimit)
+      if (expected_segments.size() + one->segments.size() > kLineLimit)
         expected_line = ReadResult::kLimitExceeded;
       else
         expected_segments.insert(expected_segments.end(),
@@ -339,12 +339,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const FileResult got = ReadBoth(text, mode, via_file);
     Check(got.surface_result == expected_surface,
           "the surface file's result is that of its lines");
-    Check(got.triangles.size() <= TriangleLimit, "triangles within the limit");
+    Check(got.triangles.size() <= kTriangleLimit, "triangles within the limit");
     Check(SameTriangles(got.triangles, expected_triangles),
           "the surface file's triangles are those of its lines, in order");
     Check(got.line_result == expected_line,
           "the line file's result is that of its lines");
-    Check(got.segments.size() <= LineLimit, "segments within the limit");
+    Check(got.segments.size() <= kLineLimit, "segments within the limit");
     Check(SameSegments(got.segments, expected_segments),
           "the line file's segments are those of its lines, in order");
     Check(got.removed == expected_removed,

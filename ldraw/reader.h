@@ -20,7 +20,7 @@ enum class ReadResult {
 /// element is counted in `surfaces.unread`. Stops at the first record that
 /// takes the count past `limit`; nothing past it is stored.
 ReadResult ReadSurfaceFile(TextReader& in, SurfaceSet& surfaces,
-                           std::size_t limit = TriangleLimit);
+                           std::size_t limit = kTriangleLimit);
 
 /// What the line file's type-5 records (conditional lines) are.
 enum class ConditionalLines {
@@ -36,7 +36,7 @@ enum class ConditionalLines {
 /// and is counted in `lines.unread` too. Stops at the record that takes the
 /// count past `limit`.
 ReadResult ReadLineFile(TextReader& in, TextWriter* removed, LineSet& lines,
-                        std::size_t limit = LineLimit,
+                        std::size_t limit = kLineLimit,
                         ConditionalLines conditional =
                             ConditionalLines::kRemoved);
 

@@ -195,7 +195,7 @@ struct SurfaceLimitCase {
   std::string input;
   ReadResult result;
   std::size_t stored;
-  std::size_t limit = TriangleLimit;
+  std::size_t limit = kTriangleLimit;
 };
 
 const SurfaceLimitCase kSurfaceLimitCases[] = {
@@ -402,7 +402,7 @@ TEST_P(ReadConditionalLinesTest, ReadsThemAsLines) {
   std::string removed_text;
   TextWriter removed(&removed_text, LineEnds::kLf);
   LineSet lines;
-  ASSERT_EQ(ReadLineFile(in, &removed, lines, LineLimit,
+  ASSERT_EQ(ReadLineFile(in, &removed, lines, kLineLimit,
                          ConditionalLines::kLines),
             ReadResult::kOk);
   std::vector<std::pair<ConditionalCoordinates, bool>> got;
@@ -462,7 +462,7 @@ struct LineLimitCase {
   ReadResult result;
   std::size_t stored;
   std::string removed;
-  std::size_t limit = LineLimit;
+  std::size_t limit = kLineLimit;
 };
 
 const LineLimitCase kLineLimitCases[] = {
@@ -573,7 +573,7 @@ TEST_P(UnreadRecordsTest, CountsThemFromTheFirst) {
     std::string removed_text;
     TextWriter removed(&removed_text, LineEnds::kLf);
     LineSet lines;
-    ASSERT_EQ(ReadLineFile(in, &removed, lines, LineLimit,
+    ASSERT_EQ(ReadLineFile(in, &removed, lines, kLineLimit,
                            c.reader == Reader::kLines
                                ? ConditionalLines::kRemoved
                                : ConditionalLines::kLines),

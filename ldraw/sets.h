@@ -8,14 +8,14 @@
 #include "geometry/records.h"
 
 /// Most triangles a surface file may yield (a quadrilateral counts two).
-inline constexpr int TriangleLimit = 1000;
+inline constexpr int kTriangleLimit = 1000;
 /// Most lines a line file may hold (type-2 records, and type-5 records
 /// where conditional lines are trimmed).
-inline constexpr int LineLimit = 1000;
+inline constexpr int kLineLimit = 1000;
 /// The limit of either when they are lifted (--no-limits): high enough for
 /// the largest real part, low enough that reaching it costs seconds and
 /// memory in hundreds of megabytes, not an exhausted machine.
-inline constexpr int LiftedLimit = 10'000'000;
+inline constexpr int kLiftedLimit = 10'000'000;
 
 /// The records of a file that have the type of an element the reader takes
 /// but are not complete, finite elements (a missing or malformed field,

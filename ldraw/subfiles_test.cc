@@ -24,7 +24,7 @@ struct Resolved {
 };
 
 Resolved Resolve(const std::string& surface, MemoryLibrary& library,
-                 std::size_t limit = TriangleLimit) {
+                 std::size_t limit = kTriangleLimit) {
   Resolved r;
   TextReader in{std::string_view(surface)};
   SurfaceFiles files;
@@ -407,7 +407,7 @@ TEST(SurfaceFiles, ListsTheSubfilesInTheOrderRead) {
   const std::string surface = At(0, 0, 0, "a.dat") + At(0, 0, 0, "b.dat");
   TextReader in{std::string_view(surface)};
   SurfaceFiles files;
-  ASSERT_EQ(files.Load(in, "surface.ldr", library, TriangleLimit).status,
+  ASSERT_EQ(files.Load(in, "surface.ldr", library, kTriangleLimit).status,
             LoadStatus::kOk);
   EXPECT_EQ(files.SubfilePaths(),
             (std::vector<std::string>{"a.dat", "c.dat", "b.dat"}));
@@ -440,8 +440,8 @@ const LimitCase kLimitCases[] = {
     // A billion triangles: counted, not produced.
     {"reference_bomb", At(0, 0, 0, "e9.dat"), 1000,
      ReadResult::kLimitExceeded, 1001},
-    {"reference_bomb_lifted_limit", At(0, 0, 0, "e9.dat"), LiftedLimit,
-     ReadResult::kLimitExceeded, LiftedLimit + 1u},
+    {"reference_bomb_lifted_limit", At(0, 0, 0, "e9.dat"), kLiftedLimit,
+     ReadResult::kLimitExceeded, kLiftedLimit + 1u},
     {"other_limit_reached", Repeat(At(0, 0, 0, "e3.dat"), 10), 10000,
      ReadResult::kOk, 10000},
     // A billion references to files that yield nothing, then one triangle.
@@ -492,7 +492,7 @@ TEST(SurfaceFiles, CountsTheSurfaceFilesUnreadRecordsOnly) {
                               "3 16 nan 0 0 1 0 0 0 1 0\n";
   TextReader in{std::string_view(surface)};
   SurfaceFiles files;
-  ASSERT_EQ(files.Load(in, "surface.ldr", library, TriangleLimit).status,
+  ASSERT_EQ(files.Load(in, "surface.ldr", library, kTriangleLimit).status,
             LoadStatus::kOk);
   SurfaceSet surfaces;
   ASSERT_EQ(files.Expand(surfaces), ReadResult::kOk);

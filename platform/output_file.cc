@@ -356,7 +356,7 @@ bool OutputFile::Create(const char* path) {
   struct stat status;
   if (stat(path, &status) != 0) {
     // Nothing there yet, or a link to nothing: a new file where the links
-    // end. Anything else fails in place as it did.
+    // end. Anything else is left to the opening in place, which reports it.
     if (errno != ENOENT || !EndOfLinks(path, target_)) return OpenInPlace();
     return CreateTemporary(-1) || OpenInPlace();
   }

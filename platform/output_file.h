@@ -21,8 +21,8 @@
 ///    is written in place: a move over it would replace the device;
 ///  - where no temporary can be made in the folder (a folder that takes no
 ///    new file), the output is written in place, as it would have been.
-/// An output written in place is opened (and truncated) by Create, as an
-/// output always was.
+/// An output written in place is opened (and truncated) by Create, as any
+/// file opened for writing is.
 class OutputFile {
  public:
   OutputFile() = default;

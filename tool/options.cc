@@ -3,9 +3,15 @@
 #include <charconv>
 #include <system_error>
 
-const std::string_view kHelp =
-    "Usage: Vantrel [OPTIONS] LdrawTriQuadFile LdrawLineFile "
-    "LdrawTrimmedLineFileOut [LdrawLineRemovedFile]\n"
+namespace {
+
+// The one usage text: the error's line is this after "Usage: Vantrel ",
+// --help's has "[OPTIONS] " between them and the options after it.
+constexpr std::string_view kUsageStart = "Usage: Vantrel ";
+constexpr std::string_view kUsagePaths =
+    "LdrawTriQuadFile LdrawLineFile LdrawTrimmedLineFileOut "
+    "[LdrawLineRemovedFile]\n";
+constexpr std::string_view kOptionLines =
     "  -h, --help             show this help and quit\n"
     "  --version              show the version and quit\n"
     "  -L DIR, --library DIR  resolve the surface file's sub-files through "
@@ -34,8 +40,6 @@ const std::string_view kHelp =
     "large inputs)\n"
     "  --                     end of the options\n";
 
-namespace {
-
 // A count of threads: decimal digits only, 1 or more, within an int.
 bool ReadJobs(std::string_view text, int& jobs) {
   if (text.empty() || text[0] < '0' || text[0] > '9') return false;
@@ -50,8 +54,19 @@ bool ReadJobs(std::string_view text, int& jobs) {
 
 }  // namespace
 
+std::string Usage() {
+  return std::string(kUsageStart).append(kUsagePaths);
+}
+
+std::string Help() {
+  return std::string(kUsageStart)
+      .append("[OPTIONS] ")
+      .append(kUsagePaths)
+      .append(kOptionLines);
+}
+
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
-  CommandLine line;
+  CommandLine command;
   constexpr std::string_view kLibraryEquals = "--library=";
   constexpr std::string_view kPictureEquals = "--picture=";
   constexpr std::string_view kJobsEquals = "--jobs=";
@@ -59,7 +74,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
   for (; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg.size() < 2 || arg[0] != '-') {  // a path ("-" included)
-      line.paths.push_back(argv[i]);
+      command.paths.push_back(argv[i]);
       continue;
     }
     if (arg == "--") {
@@ -67,39 +82,39 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       break;
     }
     if (arg == "-h" || arg == "--help") {
-      line.help = true;
+      command.help = true;
     } else if (arg == "--version") {
-      line.version = true;
+      command.version = true;
     } else if (arg == "--only-crossings") {
-      line.only_crossings = true;
+      command.only_crossings = true;
     } else if (arg == "--conditional-lines") {
-      line.conditional_lines = true;
+      command.conditional_lines = true;
     } else if (arg == "--split") {
-      line.split = true;
+      command.split = true;
     } else if (arg == "--behind") {
-      line.behind = true;
+      command.behind = true;
     } else if (arg == "--no-limits") {
-      line.no_limits = true;
+      command.no_limits = true;
     } else if (arg == "--compact") {
-      line.compact = true;
+      command.compact = true;
     } else if (arg == "-L" || arg == "--library") {
       // The next argument is the folder, whatever it looks like.
       if (i + 1 == argc) {
-        line.error = "Missing folder after --library\n";
-        return line;
+        command.error = "Missing folder after --library\n";
+        return command;
       }
-      line.library = argv[++i];
+      command.library = argv[++i];
     } else if (arg.substr(0, kLibraryEquals.size()) == kLibraryEquals) {
-      line.library = argv[i] + kLibraryEquals.size();
+      command.library = argv[i] + kLibraryEquals.size();
     } else if (arg == "--picture") {
       // The next argument is the file, whatever it looks like.
       if (i + 1 == argc) {
-        line.error = "Missing file after --picture\n";
-        return line;
+        command.error = "Missing file after --picture\n";
+        return command;
       }
-      line.picture = argv[++i];
+      command.picture = argv[++i];
     } else if (arg.substr(0, kPictureEquals.size()) == kPictureEquals) {
-      line.picture = argv[i] + kPictureEquals.size();
+      command.picture = argv[i] + kPictureEquals.size();
     } else if (arg == "-j" || arg == "--jobs" || arg.starts_with(kJobsEquals)) {
       // The count is what follows the "=", or the next argument, whatever
       // it looks like.
@@ -107,44 +122,45 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       if (arg.starts_with(kJobsEquals)) {
         count = arg.substr(kJobsEquals.size());
       } else if (i + 1 == argc) {
-        line.error = "Missing number after --jobs\n";
-        return line;
+        command.error = "Missing number after --jobs\n";
+        return command;
       } else {
         count = argv[++i];
       }
-      if (!ReadJobs(count, line.jobs)) {
-        line.error = "Bad number after --jobs: " + std::string(count) + "\n";
-        return line;
+      if (!ReadJobs(count, command.jobs)) {
+        command.error = "Bad number after --jobs: " + std::string(count) + "\n";
+        return command;
       }
     } else {
-      line.error = "Unknown option: " + std::string(arg) + "\n";
-      return line;
+      command.error = "Unknown option: " + std::string(arg) + "\n";
+      return command;
     }
-    if (line.library != nullptr && *line.library == '\0') {
-      line.error = "Missing folder after --library\n";
-      return line;
+    if (command.library != nullptr && *command.library == '\0') {
+      command.error = "Missing folder after --library\n";
+      return command;
     }
-    if (line.picture != nullptr && *line.picture == '\0') {
-      line.error = "Missing file after --picture\n";
-      return line;
+    if (command.picture != nullptr && *command.picture == '\0') {
+      command.error = "Missing file after --picture\n";
+      return command;
     }
   }
-  for (; i < argc; ++i) line.paths.push_back(argv[i]);
-  return line;
+  for (; i < argc; ++i) command.paths.push_back(argv[i]);
+  return command;
 }
 
-std::string OptionsInEffect(const CommandLine& line) {
+std::string OptionsInEffect(const CommandLine& command) {
   std::string options;
   auto add = [&options](std::string_view option) {
     if (!options.empty()) options.push_back(' ');
     options.append(option);
   };
-  if (line.library != nullptr) add(std::string("--library ") + line.library);
-  if (line.only_crossings) add("--only-crossings");
-  if (line.conditional_lines) add("--conditional-lines");
-  if (line.split) add("--split");
-  if (line.behind) add("--behind");
-  if (line.no_limits) add("--no-limits");
-  if (line.compact) add("--compact");
+  if (command.library != nullptr)
+    add(std::string("--library ") + command.library);
+  if (command.only_crossings) add("--only-crossings");
+  if (command.conditional_lines) add("--conditional-lines");
+  if (command.split) add("--split");
+  if (command.behind) add("--behind");
+  if (command.no_limits) add("--no-limits");
+  if (command.compact) add("--compact");
   return options;
 }

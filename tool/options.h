@@ -34,11 +34,14 @@ CommandLine ReadCommandLine(int argc, const char* const* argv);
 
 /// The options that change what a run writes, as a command line would give
 /// them, for the picture's caption: "--library DIR", "--only-crossings",
-/// "--conditional-lines", "--split", "--no-limits", "--compact", in that
-/// order (--help's), separated by spaces; empty when there are none.
-std::string OptionsInEffect(const CommandLine& line);
+/// "--conditional-lines", "--split", "--behind", "--no-limits", "--compact",
+/// in that order (--help's), separated by spaces; empty when there are none.
+std::string OptionsInEffect(const CommandLine& command);
 
-/// The usage line and one line per option, for --help.
-extern const std::string_view kHelp;
+/// The usage line printed after a command line that doesn't read.
+std::string Usage();
+
+/// The usage line with "[OPTIONS]" and one line per option, for --help.
+std::string Help();
 
 #endif  // VANTREL_TOOL_OPTIONS_H_

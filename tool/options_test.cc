@@ -147,7 +147,7 @@ const CommandLineCase kCommandLineCases[] = {
     {.name = "behind_misspelt",
      .args = {"--behind=1", "s"},
      .error = "Unknown option: --behind=1\n"},
-    // After the first path, they are paths.
+    // Options after a path are options still.
     {.name = "split_after_a_path",
      .args = {"s", "--split", "--conditional-lines"},
      .paths = {"s"},

@@ -9,26 +9,21 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry/records.h"
 #include "ldraw/library_folders.h"
 #include "ldraw/reader.h"
 #include "ldraw/sets.h"
 #include "ldraw/subfiles.h"
 #include "ldraw/writer.h"
 #include "platform/console.h"
-#include "platform/output_file.h"
-#include "platform/same_file.h"
 #include "platform/text_file.h"
 #include "tool/cut_pass.h"
 #include "tool/options.h"
 #include "tool/picture_file.h"
+#include "tool/run_outputs.h"
+#include "tool/run_settings.h"
 #include "trim/trimmer.h"
 
 namespace {
-
-constexpr std::string_view kUsage =
-    "Usage: Vantrel LdrawTriQuadFile LdrawLineFile LdrawTrimmedLineFileOut "
-    "[LdrawLineRemovedFile]\n";
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -41,34 +36,101 @@ struct Input {
   std::optional<TextReader> reader;
 };
 
-// An output file and its writer; the writer flushes before the file closes.
-struct Output {
-  OutputFile file;
-  std::optional<TextWriter> writer;
-
-  bool Create(const char* path) {
-    if (!file.Create(path)) return false;
-    writer.emplace(file.file());
-    return true;
-  }
-
-  void Discard() {
-    writer.reset();
-    file.Discard();
-  }
+// The run's inputs: the two files and, with a library, the sub-files, read
+// when the surface file is opened. `paths` names every file read, for the
+// outputs' clash checks.
+struct Inputs {
+  Input surface_file, line_file;
+  SurfaceFiles surface_files;
+  std::vector<std::string> paths;
 };
 
-// Opens an input and reads ahead its first block, so that a path that can
-// be opened but not read (a directory) fails here, in the opening order.
-bool OpenInput(const char* path, Input& input) {
-  input.file.reset(OpenFile(path, /*for_writing=*/false));
-  if (!input.file) return false;
-  input.reader.emplace(input.file.get());
-  return input.reader->Prime();
-}
+// The run's outputs and the writers the phases write to.
+struct Outputs {
+  RunOutputs all;
+  Output* trimmed = nullptr;
+  Output* removed = nullptr;  // null: not written
+  Output* picture = nullptr;  // null: not drawn
+};
+
+// What the run reads, and what the pass makes of it.
+struct Work {
+  SurfaceSet surfaces;
+  LineSet lines;
+  std::vector<LinePiece> pieces;  // the pieces to write, line after line
+  std::int64_t trims = 0;
+};
 
 std::string Count(std::int64_t n, std::string_view text) {
   return std::to_string(n).append(text);
+}
+
+// The note on a file's records of an element's type that could not be
+// read, or nothing when there were none: they are not lost in silence.
+void PrintUnread(const UnreadRecords& unread, std::string_view file,
+                 Console& console) {
+  if (unread.count == 0) return;
+  console.Print(Count(unread.count, " record(s) in ")
+                    .append(file)
+                    .append(" not read; first at line ")
+                    .append(std::to_string(unread.first_line))
+                    .append("\n"));
+}
+
+// Opens an input and reads ahead its first block, so that a path that can
+// be opened but not read (a directory) fails here, in the opening order.
+PhaseResult OpenInput(const char* path, Input& input) {
+  input.file.reset(OpenFile(path, /*for_writing=*/false));
+  if (!input.file) return CantOpen(path);
+  input.reader.emplace(input.file.get());
+  if (!input.reader->Prime()) return CantOpen(path);
+  return std::nullopt;
+}
+
+// Opens the line file, then the surface file. With a library, the
+// sub-files are inputs too: every one is read here, before any output is
+// created, and its errors come first.
+PhaseResult OpenInputs(const RunSettings& settings, Inputs& inputs) {
+  if (PhaseResult error = OpenInput(settings.line_path, inputs.line_file))
+    return error;
+  if (PhaseResult error = OpenInput(settings.surface_path, inputs.surface_file))
+    return error;
+  inputs.paths = {settings.line_path, settings.surface_path};
+  if (settings.library == nullptr) return std::nullopt;
+  LibraryFolders library(settings.surface_path, settings.library);
+  const LoadResult loaded =
+      inputs.surface_files.Load(*inputs.surface_file.reader,
+                                settings.surface_path, library,
+                                settings.triangle_limit);
+  switch (loaded.status) {
+    case LoadStatus::kOk:
+      break;
+    case LoadStatus::kNotFound: {
+      RunError error = FileError("Can't find sub-file", loaded.subject);
+      error.hint = "Referred to in " + loaded.referrer + ", line " +
+                   std::to_string(loaded.line) + "\n";
+      return error;
+    }
+    case LoadStatus::kCycle:
+      return FileError("Sub-file refers to itself", loaded.subject);
+    case LoadStatus::kUnreadable:
+    case LoadStatus::kSurfaceUnreadable:
+      return CantOpen(loaded.subject);
+  }
+  for (std::string& path : inputs.surface_files.SubfilePaths())
+    inputs.paths.push_back(std::move(path));
+  return std::nullopt;
+}
+
+// The outputs the settings ask for, in the order they are checked, created
+// and committed. The removed-line file is written as the line file is
+// read, the trimmed file after the pass, the picture last.
+void AddOutputs(const RunSettings& settings, Outputs& outputs) {
+  outputs.trimmed = &outputs.all.Add(settings.trimmed_path, 1);
+  if (settings.removed_path != nullptr)
+    outputs.removed = &outputs.all.Add(settings.removed_path, 0);
+  if (settings.picture_path != nullptr)
+    outputs.picture = &outputs.all.Add(settings.picture_path, 2);
 }
 
 // Room to reserve for the records of an input without a limit of 1000:
@@ -79,218 +141,155 @@ std::size_t ReserveFor(std::FILE* file, std::size_t limit) {
   return estimate < limit ? static_cast<std::size_t>(estimate) : limit;
 }
 
+// Storage for the limits, reserved once. Lifted, the limits are far beyond
+// what most files hold: room for what the file's size suggests, grown when
+// it holds more.
+void Reserve(const RunSettings& settings, const Inputs& inputs, Work& work) {
+  if (!settings.limits_lifted) {
+    work.surfaces.triangles.reserve(kTriangleLimit);
+    work.lines.lines.reserve(kLineLimit);
+    return;
+  }
+  if (settings.library == nullptr)
+    work.surfaces.triangles.reserve(
+        ReserveFor(inputs.surface_file.file.get(), settings.triangle_limit));
+  work.lines.lines.reserve(
+      ReserveFor(inputs.line_file.file.get(), settings.line_limit));
+}
+
+PhaseResult ReadSurface(const RunSettings& settings, Inputs& inputs,
+                        Console& console, Work& work) {
+  console.Print("\nRead Tri/Quad file...\n");
+  const ReadResult read =
+      settings.library != nullptr
+          ? inputs.surface_files.Expand(work.surfaces)
+          : ReadSurfaceFile(*inputs.surface_file.reader, work.surfaces,
+                            settings.triangle_limit);
+  switch (read) {
+    case ReadResult::kOk:
+      break;
+    case ReadResult::kLimitExceeded:
+      return TooMany("triangles", "file 1", settings.triangle_limit,
+                     settings.limits_lifted);
+    case ReadResult::kReadFailed:
+      return CantOpen(settings.surface_path);
+  }
+  console.Print(Count(static_cast<int>(work.surfaces.triangles.size()),
+                      " triangles in Tri/Quad file\n"));
+  if (work.surfaces.unfollowed_references != 0)
+    console.Print(Count(work.surfaces.unfollowed_references,
+                        " sub-file reference(s) in Tri/Quad file not "
+                        "followed; see --library\n"));
+  PrintUnread(work.surfaces.unread, "Tri/Quad file", console);
+  return std::nullopt;
+}
+
+// Reads the lines; every other record goes to the removed-line file.
+PhaseResult ReadLines(const RunSettings& settings, Inputs& inputs,
+                      Output* removed, Console& console, Work& work) {
+  console.Print("\nRead Line file...\n");
+  TextWriter* removed_writer = removed ? &*removed->writer : nullptr;
+  switch (ReadLineFile(*inputs.line_file.reader, removed_writer, work.lines,
+                       settings.line_limit, settings.conditional_lines)) {
+    case ReadResult::kOk:
+      break;
+    case ReadResult::kLimitExceeded:
+      return TooMany("lines", "file 2", settings.line_limit,
+                     settings.limits_lifted);
+    case ReadResult::kReadFailed:
+      return CantOpen(settings.line_path);
+  }
+  if (removed != nullptr && !removed->writer->Flush())
+    return CantWrite(removed->path);
+  console.Print(Count(static_cast<int>(work.lines.lines.size()),
+                      " lines in file 2\n"));
+  PrintUnread(work.lines.unread, "Line file", console);
+  return std::nullopt;
+}
+
+// Cuts every line into the pieces to write; the lines stay as read.
+void Trim(const RunSettings& settings, const Trimmer& trimmer,
+          Console& console, Work& work) {
+  console.Print("Computing intersections\n");
+  const int threads = PassThreads(settings.jobs, work.lines.lines.size(),
+                                  work.surfaces.triangles.size());
+  work.pieces.reserve(work.lines.lines.size());
+  work.trims = CutEveryLine(trimmer, work.lines, settings.cut, threads,
+                            console, work.pieces);
+  // Split lines are meant to be kept as they are written: a piece that the
+  // six decimals make one point goes, and neither the count nor the
+  // picture shows it.
+  if (settings.cut == CutMode::kSplit) DropPointPieces(work.pieces);
+  console.Print(std::string("\n").append(
+      Count(work.trims, " trim(s) performed\n")));
+}
+
+PhaseResult Write(const RunSettings& settings, const Trimmer& trimmer,
+                  const Work& work, Console& console, Outputs& outputs) {
+  console.Print("Writing output file\n");
+  TextWriter& trimmed = *outputs.trimmed->writer;
+  WriteTrimmedLineFile(trimmed, work.lines, work.pieces, settings.surface_path,
+                       settings.line_path, settings.trimmed_path,
+                       settings.numbers);
+  if (!trimmed.Flush()) return CantWrite(outputs.trimmed->path);
+  if (outputs.picture == nullptr) return std::nullopt;
+  TextWriter& picture = *outputs.picture->writer;
+  WriteRunPicture(picture, trimmer,
+                  {work.surfaces.triangles, work.lines.lines, work.pieces,
+                   work.trims, settings.surface_path, settings.line_path,
+                   settings.options_in_effect});
+  if (!picture.Flush()) return CantWrite(outputs.picture->path);
+  return std::nullopt;
+}
+
+// The run from its settings to its committed outputs. What stood at the
+// outputs' paths stays as it was until the end: on an error, the outputs
+// made so far are discarded as the run returns, before the message and the
+// pause.
+PhaseResult Run(const CommandLine& command, Console& console) {
+  RunSettings settings;
+  if (PhaseResult error = ReadSettings(command, settings)) return error;
+  Inputs inputs;
+  if (PhaseResult error = OpenInputs(settings, inputs)) return error;
+  Outputs outputs;
+  AddOutputs(settings, outputs);
+  if (PhaseResult error = outputs.all.RefuseClashes(inputs.paths))
+    return error;
+  if (PhaseResult error = outputs.all.Create()) return error;
+
+  Work work;
+  Reserve(settings, inputs, work);
+  if (PhaseResult error = ReadSurface(settings, inputs, console, work))
+    return error;
+  if (PhaseResult error =
+          ReadLines(settings, inputs, outputs.removed, console, work))
+    return error;
+  // The trimmer prepares the triangles (its one allocation) before the
+  // pass.
+  const Trimmer trimmer(work.surfaces.triangles, settings.crossing,
+                        settings.dropped);
+  Trim(settings, trimmer, console, work);
+  if (PhaseResult error = Write(settings, trimmer, work, console, outputs))
+    return error;
+  if (PhaseResult error = outputs.all.Commit()) return error;
+  console.Print(Count(static_cast<std::int64_t>(work.pieces.size()),
+                      " line(s) written\n"));
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunTool(int argc, char** argv) {
   Console console;
-  Output trimmed_file, removed_file, picture_file;
-  // Every error ends the run with a message, the pause and its exit code.
-  // What stood at the outputs' paths stays as it was: the outputs made so
-  // far are discarded first, so that none waits through the pause.
-  auto fail = [&](std::string_view message, int code) {
-    trimmed_file.Discard();
-    removed_file.Discard();
-    picture_file.Discard();
-    console.Print(message);
-    PauseBeforeExit(console);
-    return code;
-  };
-  auto file_message = [](std::string_view what, std::string_view path) {
-    return std::string(what).append(path).append("\n");
-  };
-
   const CommandLine command = ReadCommandLine(argc, argv);
-  if (!command.error.empty())
-    return fail(command.error + std::string(kUsage), kExitUsage);
-  if (command.help) {
-    console.Print(kHelp);
+  if (command.error.empty() && (command.help || command.version)) {
+    console.Print(command.help ? Help() : "vantrel " VANTREL_VERSION "\n");
     return kExitSuccess;
   }
-  if (command.version) {
-    console.Print("vantrel " VANTREL_VERSION "\n");
-    return kExitSuccess;
+  if (const PhaseResult error = Run(command, console)) {
+    console.Print(error->message + error->hint);
+    PauseBeforeExit(console);
+    return error->code;
   }
-  if (command.paths.size() < 3 || command.paths.size() > 4)
-    return fail(kUsage, kExitUsage);
-  const char* surface_path = command.paths[0];
-  const char* line_path = command.paths[1];
-  const char* trimmed_path = command.paths[2];
-  const char* removed_path =
-      command.paths.size() == 4 ? command.paths[3] : nullptr;
-  const char* picture_path = command.picture;
-  const std::size_t triangle_limit =
-      command.no_limits ? LiftedLimit : TriangleLimit;
-  const std::size_t line_limit = command.no_limits ? LiftedLimit : LineLimit;
-
-  Input line_file, surface_file;
-  if (!OpenInput(line_path, line_file))
-    return fail(file_message("Can't open file\n", line_path), kExitFile);
-  if (!OpenInput(surface_path, surface_file))
-    return fail(file_message("Can't open file\n", surface_path), kExitFile);
-
-  // With a library, the sub-files are inputs too: every one is read now,
-  // before any output is created, and its errors come first.
-  SurfaceFiles surface_files;
-  std::vector<std::string> subfile_paths;
-  if (command.library != nullptr) {
-    LibraryFolders library(surface_path, command.library);
-    const LoadResult loaded = surface_files.Load(
-        *surface_file.reader, surface_path, library, triangle_limit);
-    switch (loaded.status) {
-      case LoadStatus::kOk:
-        break;
-      case LoadStatus::kNotFound:
-        return fail(file_message("Can't find sub-file\n", loaded.subject),
-                    kExitFile);
-      case LoadStatus::kCycle:
-        return fail(file_message("Sub-file refers to itself\n", loaded.subject),
-                    kExitFile);
-      case LoadStatus::kUnreadable:
-      case LoadStatus::kSurfaceUnreadable:
-        return fail(file_message("Can't open file\n", loaded.subject),
-                    kExitFile);
-    }
-    subfile_paths = surface_files.SubfilePaths();
-  }
-
-  // An output replaces what stands at its path (or, written in place,
-  // truncates it), so an output that names an input (a sub-file included),
-  // or another output, is refused before any output is created.
-  auto names_input = [&](const char* output) {
-    if (SameFile(output, line_path) || SameFile(output, surface_path))
-      return true;
-    for (const std::string& path : subfile_paths)
-      if (SameFile(output, path.c_str())) return true;
-    return false;
-  };
-  const bool trimmed_clashes =
-      names_input(trimmed_path) ||
-      (removed_path != nullptr && SameFile(trimmed_path, removed_path));
-  if (trimmed_clashes)
-    return fail(file_message("Can't create file\n", trimmed_path), kExitFile);
-  if (removed_path != nullptr && names_input(removed_path))
-    return fail(file_message("Can't create file\n", removed_path), kExitFile);
-  const bool picture_clashes =
-      picture_path != nullptr &&
-      (names_input(picture_path) || SameFile(picture_path, trimmed_path) ||
-       (removed_path != nullptr && SameFile(picture_path, removed_path)));
-  if (picture_clashes)
-    return fail(file_message("Can't create file\n", picture_path), kExitFile);
-
-  if (!trimmed_file.Create(trimmed_path))
-    return fail(file_message("Can't create file\n", trimmed_path), kExitFile);
-  if (removed_path != nullptr && !removed_file.Create(removed_path))
-    return fail(file_message("Can't create file\n", removed_path), kExitFile);
-  if (picture_path != nullptr && !picture_file.Create(picture_path))
-    return fail(file_message("Can't create file\n", picture_path), kExitFile);
-
-  // Storage for the limits, reserved once. Lifted, the limits are far
-  // beyond what most files hold: room for what the file's size suggests,
-  // grown when it holds more.
-  SurfaceSet surfaces;
-  LineSet lines;
-  if (command.no_limits) {
-    if (command.library == nullptr)
-      surfaces.triangles.reserve(
-          ReserveFor(surface_file.file.get(), triangle_limit));
-    lines.lines.reserve(ReserveFor(line_file.file.get(), line_limit));
-  } else {
-    surfaces.triangles.reserve(TriangleLimit);
-    lines.lines.reserve(LineLimit);
-  }
-
-  console.Print("\nRead Tri/Quad file...\n");
-  const ReadResult surface_read =
-      command.library != nullptr
-          ? surface_files.Expand(surfaces)
-          : ReadSurfaceFile(*surface_file.reader, surfaces, triangle_limit);
-  switch (surface_read) {
-    case ReadResult::kOk:
-      break;
-    case ReadResult::kLimitExceeded:
-      return fail("Too many triangles in file 1\n", kExitLimit);
-    case ReadResult::kReadFailed:
-      return fail(file_message("Can't open file\n", surface_path), kExitFile);
-  }
-  const int triangle_count = static_cast<int>(surfaces.triangles.size());
-  console.Print(Count(triangle_count, " triangles in Tri/Quad file\n"));
-  if (surfaces.unfollowed_references != 0)
-    console.Print(Count(surfaces.unfollowed_references,
-                        " sub-file reference(s) in Tri/Quad file not "
-                        "followed; see --library\n"));
-
-  console.Print("\nRead Line file...\n");
-  TextWriter* removed = removed_file.writer ? &*removed_file.writer : nullptr;
-  const ConditionalLines conditional = command.conditional_lines
-                                           ? ConditionalLines::kLines
-                                           : ConditionalLines::kRemoved;
-  switch (
-      ReadLineFile(*line_file.reader, removed, lines, line_limit, conditional)) {
-    case ReadResult::kOk:
-      break;
-    case ReadResult::kLimitExceeded:
-      return fail("Too many lines in file 2\n", kExitLimit);
-    case ReadResult::kReadFailed:
-      return fail(file_message("Can't open file\n", line_path), kExitFile);
-  }
-  if (removed != nullptr && !removed->Flush())
-    return fail(file_message("Can't write file\n", removed_path), kExitFile);
-  const int line_count = static_cast<int>(lines.lines.size());
-  console.Print(Count(line_count, " lines in file 2\n"));
-
-  console.Print("Computing intersections\n");
-  // The trimmer prepares the triangles (its one allocation) before the
-  // pass; then each segment is trimmed against every triangle in turn.
-  const Trimmer trimmer(
-      surfaces.triangles,
-      command.only_crossings ? CrossingRule::kCrossOnly
-                             : CrossingRule::kCrossOrTouch,
-      command.behind ? DroppedSide::kBehind : DroppedSide::kFront);
-  // Each line is cut on its own into the pieces to write; the lines stay as
-  // read, and are shared by the threads when there are several. Trims are
-  // counted, not lines: with the limits lifted there can be more than an
-  // int holds.
-  const CutMode mode = command.split ? CutMode::kSplit : CutMode::kShorten;
-  const int threads =
-      PassThreads(command.jobs, lines.lines.size(), surfaces.triangles.size());
-  std::vector<LinePiece> pieces;
-  pieces.reserve(lines.lines.size());
-  const std::int64_t trims =
-      CutEveryLine(trimmer, lines, mode, threads, console, pieces);
-  // Split lines are meant to be kept as they are written: a piece that the
-  // six decimals turn into one point goes, and neither the count nor the
-  // picture shows it.
-  if (mode == CutMode::kSplit) DropPointPieces(pieces);
-  console.Print("\n" + Count(trims, " trim(s) performed\n"));
-  console.Print("Writing output file\n");
-
-  WriteTrimmedLineFile(
-      *trimmed_file.writer, lines, pieces, surface_path, line_path,
-      trimmed_path,
-      command.compact ? NumberStyle::kCompact : NumberStyle::kSixDecimals);
-  if (!trimmed_file.writer->Flush())
-    return fail(file_message("Can't write file\n", trimmed_path), kExitFile);
-  if (picture_path != nullptr) {
-    const std::string options = OptionsInEffect(command);
-    WriteRunPicture(*picture_file.writer, trimmer,
-                    {surfaces.triangles, lines.lines, pieces, trims,
-                     surface_path, line_path, options});
-    if (!picture_file.writer->Flush())
-      return fail(file_message("Can't write file\n", picture_path), kExitFile);
-  }
-  // The outputs are complete: only now do they replace what stood at their
-  // paths.
-  trimmed_file.writer.reset();
-  removed_file.writer.reset();
-  picture_file.writer.reset();
-  OutputFile* const outputs[] = {&trimmed_file.file, &removed_file.file,
-                                 &picture_file.file};
-  if (const OutputFile* failed = CommitOutputs(outputs))
-    return fail(file_message("Can't write file\n", failed->path()), kExitFile);
-  console.Print(Count(static_cast<std::int64_t>(pieces.size()),
-                      " line(s) written\n"));
-
-  surface_file.file.reset();
-  line_file.file.reset();
   return kExitSuccess;
 }

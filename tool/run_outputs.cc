@@ -1,0 +1,53 @@
+#include "tool/run_outputs.h"
+
+#include <vector>
+
+#include "platform/same_file.h"
+
+namespace {
+
+RunError Clash(const char* path) {
+  RunError error = CantCreate(path);
+  error.hint = "It names an input or another output\n";
+  return error;
+}
+
+}  // namespace
+
+Output& RunOutputs::Add(const char* path, int written) {
+  Output& output = outputs_.emplace_back();
+  output.path = path;
+  output.written = written;
+  return output;
+}
+
+PhaseResult RunOutputs::RefuseClashes(
+    std::span<const std::string> inputs) const {
+  for (const Output& output : outputs_) {
+    for (const std::string& input : inputs)
+      if (SameFile(output.path, input.c_str())) return Clash(output.path);
+    for (const Output& other : outputs_)
+      if (other.written < output.written && SameFile(output.path, other.path))
+        return Clash(output.path);
+  }
+  return std::nullopt;
+}
+
+PhaseResult RunOutputs::Create() {
+  for (Output& output : outputs_) {
+    if (!output.file.Create(output.path)) return CantCreate(output.path);
+    output.writer.emplace(output.file.file());
+  }
+  return std::nullopt;
+}
+
+PhaseResult RunOutputs::Commit() {
+  std::vector<OutputFile*> files;
+  for (Output& output : outputs_) {
+    output.writer.reset();
+    files.push_back(&output.file);
+  }
+  if (const OutputFile* failed = CommitOutputs(files))
+    return CantWrite(failed->path());
+  return std::nullopt;
+}
