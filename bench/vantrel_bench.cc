@@ -39,8 +39,8 @@
 #include "ldraw/subfiles.h"
 #include "ldraw/writer.h"
 #include "platform/text_file.h"
-#include "platform/console.h"
-#include "tool/cut_pass.h"
+#include "trim/line_pass.h"
+#include "trim/plain_pass.h"
 #include "trim/trimmer.h"
 
 namespace {
@@ -266,15 +266,17 @@ void TrimPart(benchmark::State& state, const std::string& library,
 void CutSetsOnThreads(benchmark::State& state, const Sets& sets, int threads) {
   const Trimmer trimmer(sets.surfaces.triangles);
   std::string dots;
-  Console console(&dots);
+  const LineProgress progress = [&dots](std::size_t n) {
+    dots.append(std::string(n, '.'));
+  };
   std::vector<LinePiece> pieces;
   pieces.reserve(sets.lines.lines.size());
   std::int64_t trims = 0;
   for (auto _ : state) {
     dots.clear();
     pieces.clear();
-    trims = CutEveryLine(trimmer, sets.lines, CutMode::kShorten, threads,
-                         console, pieces);
+    trims = CutEveryLine(trimmer, sets.lines.lines, CutMode::kShorten, threads,
+                         progress, pieces);
     benchmark::DoNotOptimize(pieces.data());
   }
   state.counters["trims"] = static_cast<double>(trims);

@@ -103,9 +103,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "geometry/intersect.h"
+#include "trim/plain_pass.h"
 #include "trim/trimmer.h"
 
 namespace {
@@ -256,7 +258,7 @@ void CheckSplit(const std::vector<Triangle>& triangles, const Segment& line,
                 cut.pieces.size() == plain.pieces.size();
     for (std::size_t i = 0; same && i < cut.crossings.size(); ++i) {
       same = SameBits(cut.crossings[i].point, plain.crossings[i].point) &&
-             cut.crossings[i].p_goes == plain.crossings[i].p_goes;
+             cut.crossings[i].end == plain.crossings[i].end;
     }
     for (std::size_t i = 0; same && i < cut.pieces.size(); ++i)
       same = SameBits(cut.pieces[i], plain.pieces[i]);
@@ -274,7 +276,7 @@ void CheckSplit(const std::vector<Triangle>& triangles, const Segment& line,
   for (const Segment& piece : plain.pieces) {
     for (const Point3& end : {piece.p1, piece.p2}) {
       bool found = SameBits(end, line.p1) || SameBits(end, line.p2);
-      for (const FoundCrossing& c : plain.crossings)
+      for (const Crossing& c : plain.crossings)
         found = found || SameBits(end, c.point);
       Check(found, "a piece's ends are the segment's ends or crossings");
     }
@@ -323,32 +325,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                         {v[6], v[7], v[8]},    {v[9], v[10], v[11]},
                         {v[12], v[13], v[14]}};
 
-  Point3 crossing{}, crossing2{kNaN, kNaN, kNaN};
-  TrimEnd end = kTrimP1, end2 = kTrimP2;
-  const int result =
-      IntersectSegmentTriangle(in[0], in[1], in[2], in[3], in[4], crossing, end);
-  const int result2 = IntersectSegmentTriangle(in[0], in[1], in[2], in[3],
-                                               in[4], crossing2, end2);
-  Check(result == result2, "the outputs' earlier values don't change the result");
-  if (result == 1) {
-    Check(end == end2 && SameBits(crossing.x, crossing2.x) &&
-              SameBits(crossing.y, crossing2.y) &&
-              SameBits(crossing.z, crossing2.z),
-          "the outputs' earlier values don't change the crossing or the end");
+  const std::optional<Crossing> found =
+      IntersectSegmentTriangle(in[0], in[1], in[2], in[3], in[4]);
+  const std::optional<Crossing> found2 =
+      IntersectSegmentTriangle(in[0], in[1], in[2], in[3], in[4]);
+  const int result = found ? 1 : 0;
+  const Point3 crossing = found ? found->point : Point3{kNaN, kNaN, kNaN};
+  const TrimEnd end = found ? found->end : kTrimP2;
+  Check(found.has_value() == found2.has_value(),
+        "the test gives the same result every time");
+  if (found && found2) {
+    Check(found2->end == end && SameBits(found2->point.x, crossing.x) &&
+              SameBits(found2->point.y, crossing.y) &&
+              SameBits(found2->point.z, crossing.z),
+          "the test gives the same crossing and end every time");
   }
 
   // Counting crossings only accepts a subset, with the same point and end.
-  Point3 only_crossing{};
-  TrimEnd only_end = kTrimP1;
-  const int only_result =
-      IntersectSegmentTriangle(in[0], in[1], in[2], in[3], in[4], only_crossing,
-                               only_end, CrossingRule::kCrossOnly);
-  Check(only_result == 0 || result == 1,
-        "a crossing counted alone is also a crossing or touch");
-  if (only_result == 1) {
-    Check(only_end == end && SameBits(only_crossing.x, crossing.x) &&
-              SameBits(only_crossing.y, crossing.y) &&
-              SameBits(only_crossing.z, crossing.z),
+  const std::optional<Crossing> only = IntersectSegmentTriangle(
+      in[0], in[1], in[2], in[3], in[4], CrossingRule::kCrossOnly);
+  const int only_result = only ? 1 : 0;
+  Check(!only || found, "a crossing counted alone is also a crossing or touch");
+  if (only && found) {
+    Check(only->end == end && SameBits(only->point.x, crossing.x) &&
+              SameBits(only->point.y, crossing.y) &&
+              SameBits(only->point.z, crossing.z),
           "a crossing counted alone has the same point and end");
   }
 

@@ -40,20 +40,18 @@ PreparedTriangle PrepareTriangle(const Point3& a, const Point3& b,
   return t;
 }
 
-int IntersectPreparedTriangle(const PreparedTriangle& triangle, const Point3& p,
-                              const Point3& q, Point3& crossing, TrimEnd& end,
-                              CrossingRule rule) {
-  if (!triangle.has_plane) return 0;
+std::optional<Crossing> IntersectPreparedTriangle(
+    const PreparedTriangle& triangle, const Point3& p, const Point3& q,
+    CrossingRule rule) {
+  if (!triangle.has_plane) return std::nullopt;
   Crossings<ScalarOps> out{};
-  if (!CrossingSteps<ScalarOps>(triangle, p, q, true, rule, out)) return 0;
-  crossing = Point3{out.x, out.y, out.z};
-  end = out.p_goes ? kTrimP1 : kTrimP2;
-  return 1;
+  if (!CrossingSteps<ScalarOps>(triangle, p, q, true, rule, out))
+    return std::nullopt;
+  return Crossing{{out.x, out.y, out.z}, out.p_goes ? kTrimP1 : kTrimP2};
 }
 
-int IntersectSegmentTriangle(const Point3& a, const Point3& b, const Point3& c,
-                             const Point3& p, const Point3& q, Point3& crossing,
-                             TrimEnd& end, CrossingRule rule) {
-  return IntersectPreparedTriangle(PrepareTriangle(a, b, c), p, q, crossing,
-                                   end, rule);
+std::optional<Crossing> IntersectSegmentTriangle(
+    const Point3& a, const Point3& b, const Point3& c, const Point3& p,
+    const Point3& q, CrossingRule rule) {
+  return IntersectPreparedTriangle(PrepareTriangle(a, b, c), p, q, rule);
 }

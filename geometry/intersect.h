@@ -1,6 +1,8 @@
 #ifndef VANTREL_GEOMETRY_INTERSECT_H_
 #define VANTREL_GEOMETRY_INTERSECT_H_
 
+#include <optional>
+
 #include "geometry/records.h"
 
 /// Tolerance of the plane snap, of the degenerate-triangle test and of the
@@ -23,22 +25,19 @@ enum class CrossingRule {
 /// Decides whether the segment p-q crosses or touches the triangle a, b, c
 /// (only whether it crosses, under CrossingRule::kCrossOnly).
 ///
-/// Returns 1 on a crossing: `crossing` then holds the crossing point and
-/// `end` the end to be replaced by it: the one lying farther toward the
-/// triangle's positive side (p2 when the ends lie equally far, which after
-/// the snap to the plane means both on it). So an end on the positive side
-/// goes, and a segment that only touches the plane from the negative side
-/// loses nothing but keeps its length, whichever end touches.
-/// Returns 0 otherwise; `crossing` and `end` may have been written all the
-/// same and must be ignored.
+/// Returns the crossing: its point, and the end to be replaced by it: the
+/// one lying farther toward the triangle's positive side (p2 when the ends
+/// lie equally far, which after the snap to the plane means both on it).
+/// So an end on the positive side goes, and a segment that only touches the
+/// plane from the negative side loses nothing but keeps its length,
+/// whichever end touches. Returns nothing where there is no crossing.
 ///
 /// Pure: no state, no allocation, no I/O. Every operation is rounded on its
 /// own in a fixed order, so results are the same to the bit everywhere.
 /// It is PrepareTriangle followed by IntersectPreparedTriangle.
-int IntersectSegmentTriangle(const Point3& a, const Point3& b, const Point3& c,
-                             const Point3& p, const Point3& q, Point3& crossing,
-                             TrimEnd& end,
-                             CrossingRule rule = CrossingRule::kCrossOrTouch);
+std::optional<Crossing> IntersectSegmentTriangle(
+    const Point3& a, const Point3& b, const Point3& c, const Point3& p,
+    const Point3& q, CrossingRule rule = CrossingRule::kCrossOrTouch);
 
 /// The part of the crossing test that depends on the triangle alone. A pass
 /// that tests many segments against one triangle computes it once.
@@ -57,10 +56,10 @@ struct PreparedTriangle {
 PreparedTriangle PrepareTriangle(const Point3& a, const Point3& b,
                                  const Point3& c);
 
-/// The crossing test on a prepared triangle: the same result, crossing and
-/// end as IntersectSegmentTriangle on the triangle's corners, to the bit.
-int IntersectPreparedTriangle(const PreparedTriangle& triangle, const Point3& p,
-                              const Point3& q, Point3& crossing, TrimEnd& end,
-                              CrossingRule rule = CrossingRule::kCrossOrTouch);
+/// The crossing test on a prepared triangle: the same crossing as
+/// IntersectSegmentTriangle on the triangle's corners, to the bit.
+std::optional<Crossing> IntersectPreparedTriangle(
+    const PreparedTriangle& triangle, const Point3& p, const Point3& q,
+    CrossingRule rule = CrossingRule::kCrossOrTouch);
 
 #endif  // VANTREL_GEOMETRY_INTERSECT_H_

@@ -275,19 +275,17 @@ std::vector<Case> Cases() {
 TEST(IntersectSegmentTriangle, Table) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
-    Point3 crossing{-7, -7, -7};
-    TrimEnd end = kTrimP1;
-    const int result =
+    const std::optional<Crossing> found =
         IntersectSegmentTriangle(c.triangle.a, c.triangle.b, c.triangle.c,
-                                 c.segment.p1, c.segment.p2, crossing, end);
-    ASSERT_EQ(result, c.result);
-    if (result != 1) continue;
-    EXPECT_EQ(end, c.end);
+                                 c.segment.p1, c.segment.p2);
+    ASSERT_EQ(found.has_value() ? 1 : 0, c.result);
+    if (!found) continue;
+    EXPECT_EQ(found->end, c.end);
     if (c.crossing) {
       // Exact: every expected point is computed without rounding.
-      EXPECT_EQ(crossing.x, c.crossing->x);
-      EXPECT_EQ(crossing.y, c.crossing->y);
-      EXPECT_EQ(crossing.z, c.crossing->z);
+      EXPECT_EQ(found->point.x, c.crossing->x);
+      EXPECT_EQ(found->point.y, c.crossing->y);
+      EXPECT_EQ(found->point.z, c.crossing->z);
     }
   }
 }
@@ -323,18 +321,18 @@ TEST(IntersectSegmentTriangle, CrossOnlyRule) {
   for (const RuleCase& c : cases) {
     SCOPED_TRACE(c.name);
     const Triangle& t = c.triangle;
-    Point3 touch_crossing, only_crossing;
-    TrimEnd touch_end = kTrimP1, only_end = kTrimP2;
-    ASSERT_EQ(IntersectSegmentTriangle(t.a, t.b, t.c, c.segment.p1,
-                                       c.segment.p2, touch_crossing, touch_end,
-                                       CrossingRule::kCrossOrTouch),
-              c.cross_or_touch);
-    ASSERT_EQ(IntersectSegmentTriangle(t.a, t.b, t.c, c.segment.p1,
-                                       c.segment.p2, only_crossing, only_end,
-                                       CrossingRule::kCrossOnly),
-              c.cross_only);
-    if (c.cross_only == 1) {
-      EXPECT_EQ(only_end, touch_end);
+    const std::optional<Crossing> touch =
+        IntersectSegmentTriangle(t.a, t.b, t.c, c.segment.p1, c.segment.p2,
+                                 CrossingRule::kCrossOrTouch);
+    const std::optional<Crossing> only =
+        IntersectSegmentTriangle(t.a, t.b, t.c, c.segment.p1, c.segment.p2,
+                                 CrossingRule::kCrossOnly);
+    ASSERT_EQ(touch.has_value() ? 1 : 0, c.cross_or_touch);
+    ASSERT_EQ(only.has_value() ? 1 : 0, c.cross_only);
+    if (only && touch) {
+      const Point3& only_crossing = only->point;
+      const Point3& touch_crossing = touch->point;
+      EXPECT_EQ(only->end, touch->end);
       EXPECT_EQ(std::bit_cast<std::uint64_t>(only_crossing.x),
                 std::bit_cast<std::uint64_t>(touch_crossing.x));
       EXPECT_EQ(std::bit_cast<std::uint64_t>(only_crossing.y),
@@ -455,19 +453,16 @@ TEST_P(ReversedCornersTest, SameCrossingTheOtherEndGoes) {
                    << (reversed ? "reversed" : "as given")
                    << (rule == CrossingRule::kCrossOnly ? ", crossings only"
                                                         : ""));
-      Point3 crossing{-7, -7, -7};
-      TrimEnd end = reversed ? c.end : c.reversed_end;  // the wrong one
-      const int result =
+      const std::optional<Crossing> found =
           reversed ? IntersectSegmentTriangle(t.a, t.c, t.b, c.segment.p1,
-                                              c.segment.p2, crossing, end,
-                                              rule)
+                                              c.segment.p2, rule)
                    : IntersectSegmentTriangle(t.a, t.b, t.c, c.segment.p1,
-                                              c.segment.p2, crossing, end,
-                                              rule);
+                                              c.segment.p2, rule);
       const int expected = reversed ? c.reversed_result : c.result;
-      ASSERT_EQ(result, counts ? expected : 0);
-      if (result != 1) continue;
-      EXPECT_EQ(end, reversed ? c.reversed_end : c.end);
+      ASSERT_EQ(found.has_value() ? 1 : 0, counts ? expected : 0);
+      if (!found) continue;
+      const Point3& crossing = found->point;
+      EXPECT_EQ(found->end, reversed ? c.reversed_end : c.end);
       // Compared as values: where p lies exactly on the plane, a zero
       // coordinate may come out -0 in one order and +0 in the other, one
       // point to every comparison and to the writer.

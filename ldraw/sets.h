@@ -1,7 +1,6 @@
 #ifndef VANTREL_LDRAW_SETS_H_
 #define VANTREL_LDRAW_SETS_H_
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,30 +41,12 @@ struct SurfaceSet {
   std::int64_t unfollowed_references = 0;
 };
 
-/// A line of the line file, as read: an edge line (type 2), or a
-/// conditional line (type 5), whose segment is its line x1-x2 and whose
-/// control points x3 and x4 go out as they came in.
-struct LineRecord {
-  Segment segment{};
-  Point3 control1{};  // x3 of a conditional line
-  Point3 control2{};  // x4 of a conditional line
-  bool conditional = false;
-};
-
 /// The line file's lines in file order.
 struct LineSet {
   std::vector<LineRecord> lines;
   /// The records of the lines' types that give no line: type 2, and type 5
   /// where conditional lines are lines.
   UnreadRecords unread;
-};
-
-/// A piece of a line that goes to the trimmed file: its ends, and the index
-/// in LineSet::lines of the line it was cut from (whose type and control
-/// points it takes).
-struct LinePiece {
-  Segment segment{};
-  std::size_t line = 0;
 };
 
 #endif  // VANTREL_LDRAW_SETS_H_

@@ -25,7 +25,8 @@ struct PictureInput {
   std::span<const Segment> lines;
   /// Every line written.
   std::span<const Segment> written;
-  /// The points where lines were cut (picture/cut_points.h).
+  /// The points where lines were cut: the ends of the lines written that
+  /// are not the ends of the lines they were cut from.
   std::span<const Point3> cuts;
   /// The trims of the run.
   std::int64_t trims = 0;

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "geometry/intersect.h"
-#include "picture/cut_points.h"
 #include "picture/picture.h"
 
 namespace {
@@ -14,21 +12,16 @@ namespace {
 std::vector<Triangle> TrianglesCrossingLines(const Trimmer& trimmer,
                                              std::span<const Triangle> triangles,
                                              std::span<const Segment> lines) {
-  // The trimmer's search counts the triangles with a plane only.
-  std::vector<const Triangle*> with_plane;
-  with_plane.reserve(static_cast<std::size_t>(trimmer.size()));
-  for (const Triangle& t : triangles)
-    if (PrepareTriangle(t.a, t.b, t.c).has_plane) with_plane.push_back(&t);
-  const int count = trimmer.size();
-  std::vector<bool> crosses(with_plane.size(), false);
+  const int count = trimmer.kept_count();
+  std::vector<bool> crosses(triangles.size(), false);
   for (const Segment& line : lines) {
-    for (int i = trimmer.FindCrossing(line, 0); i < count;
-         i = trimmer.FindCrossing(line, i + 1))
-      crosses[static_cast<std::size_t>(i)] = true;
+    for (int i = trimmer.FirstCrossedIndex(line, 0); i < count;
+         i = trimmer.FirstCrossedIndex(line, i + 1))
+      crosses[static_cast<std::size_t>(trimmer.input_index(i))] = true;
   }
   std::vector<Triangle> crossing;
-  for (std::size_t i = 0; i < with_plane.size(); ++i)
-    if (crosses[i]) crossing.push_back(*with_plane[i]);
+  for (std::size_t i = 0; i < triangles.size(); ++i)
+    if (crosses[i]) crossing.push_back(triangles[i]);
   return crossing;
 }
 
@@ -43,8 +36,10 @@ void WriteRunPicture(TextWriter& out, const Trimmer& trimmer,
   written.reserve(run.pieces.size());
   for (const LinePiece& piece : run.pieces) written.push_back(piece.segment);
   std::vector<Point3> cuts;
-  for (const LinePiece& piece : run.pieces)
-    AppendCutPoints(lines[piece.line], std::span(&piece.segment, 1), cuts);
+  for (const LinePiece& piece : run.pieces) {
+    if (piece.p1_cut) cuts.push_back(piece.segment.p1);
+    if (piece.p2_cut) cuts.push_back(piece.segment.p2);
+  }
 
   PictureInput input;
   input.triangle_count = static_cast<std::int64_t>(run.triangles.size());

@@ -31,7 +31,8 @@ std::vector<Triangle> Triangles(int count) {
 std::string Picture(const std::vector<Triangle>& triangles) {
   const Trimmer trimmer(triangles);
   const std::vector<LineRecord> lines = {{kLines[0]}};
-  const std::vector<LinePiece> pieces = {{{{0, -5, 0}, {0, 0, 0}}, 0}};
+  const std::vector<LinePiece> pieces = {
+      {{{0, -5, 0}, {0, 0, 0}}, 0, false, true}};
   std::string svg;
   {
     TextWriter out(&svg, LineEnds::kLf);

@@ -15,12 +15,13 @@
 #include "ldraw/subfiles.h"
 #include "ldraw/writer.h"
 #include "platform/console.h"
+#include "platform/cores.h"
 #include "platform/text_file.h"
-#include "tool/cut_pass.h"
 #include "tool/options.h"
 #include "tool/picture_file.h"
 #include "tool/run_outputs.h"
 #include "tool/run_settings.h"
+#include "trim/line_pass.h"
 #include "trim/trimmer.h"
 
 namespace {
@@ -211,11 +212,14 @@ PhaseResult ReadLines(const RunSettings& settings, Inputs& inputs,
 void Trim(const RunSettings& settings, const Trimmer& trimmer,
           Console& console, Work& work) {
   console.Print("Computing intersections\n");
-  const int threads = PassThreads(settings.jobs, work.lines.lines.size(),
-                                  work.surfaces.triangles.size());
+  const int threads =
+      PassThreads(settings.jobs, UsableCores(), work.lines.lines.size(),
+                  work.surfaces.triangles.size());
   work.pieces.reserve(work.lines.lines.size());
-  work.trims = CutEveryLine(trimmer, work.lines, settings.cut, threads,
-                            console, work.pieces);
+  work.trims = CutEveryLine(
+      trimmer, work.lines.lines, settings.cut, threads,
+      [&console](std::size_t n) { console.Print(std::string(n, '.')); },
+      work.pieces);
   // Split lines are meant to be kept as they are written: a piece that the
   // six decimals make one point goes, and neither the count nor the
   // picture shows it.

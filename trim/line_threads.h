@@ -51,8 +51,8 @@ void ForEachLineInThreads(std::size_t count, int threads, const Each& each,
   const std::size_t chunks = ChunksFor(count, threads);
   // The next chunk to take. Lines finished by the other threads, counted
   // a chunk at a time: counted a line at a time, the count's cache line
-  // went back and forth between the threads on every line, which cost the
-  // pass on two threads a sixth of its time on a large part. Only the
+  // would go back and forth between the threads on every line, a sixth of
+  // the time of the pass on two threads on a large part. Only the
   // counts are shared (what a chunk writes is joined before it is read),
   // so relaxed order suffices.
   std::atomic<std::size_t> next_chunk{0};

@@ -108,10 +108,12 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
   double* const block_box_region = first + at.block_boxes;
   double* const group_box_region = first + at.group_boxes;
 
+  inputs_.reserve(triangles.size());
   int index = 0;
   least_reach_ = kInfinity;
   largest_normal_ = 0;
-  for (const Triangle& triangle : triangles) {
+  for (std::size_t input = 0; input < triangles.size(); ++input) {
+    const Triangle& triangle = triangles[input];
     // Behind: the corners reversed, and nothing else. Its normal is -n to
     // the bit, s and u swap, and the reversed triangle finds the same
     // crossings at the same points but for two slivers beyond its corners,
@@ -164,16 +166,17 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
          crossing_box);
     Grow(group_box_region + group / kBlock * kGroupValues + group % kBlock,
          lane == 0 && block % kBlock == 0, crossing_box);
+    inputs_.push_back(static_cast<int>(input));
     ++index;
   }
-  size_ = index;
+  kept_count_ = index;
 
   // The lanes after the last triangle kept hold zeros in every value, and
   // the blocks without a triangle (at the end, where triangles without a
   // plane were left out) a box of zeros.
   const std::size_t lanes = blocks_ * kBlock;
   auto zero_tail = [this, lanes](double* region, int values) {
-    for (std::size_t i = static_cast<std::size_t>(size_); i < lanes; ++i) {
+    for (std::size_t i = static_cast<std::size_t>(kept_count_); i < lanes; ++i) {
       const std::size_t block = i / kBlock, lane = i % kBlock;
       for (int v = 0; v < values; ++v)
         region[(block * values + v) * kBlock + lane] = 0.0;
@@ -188,7 +191,7 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
       for (int v = 0; v < kBlockBoxValues; ++v) box[v * kBlock] = 0.0;
     }
   };
-  const std::size_t used_blocks = GroupsOf(static_cast<std::size_t>(size_));
+  const std::size_t used_blocks = GroupsOf(static_cast<std::size_t>(kept_count_));
   zero_boxes(block_box_region, used_blocks, groups * kBlock);
   zero_boxes(group_box_region, GroupsOf(used_blocks), GroupsOf(groups) * kBlock);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "geometry/records.h"
 
@@ -30,7 +31,8 @@ class PreparedTriangles {
   /// Triangles per block: the lanes of the widest vector the pass uses.
   static constexpr int kBlock = 8;
 
-  /// Prepares `triangles`; the only allocation, sized for them. With
+  /// Prepares `triangles`, in two allocations sized for them (the values,
+  /// and the input index of each triangle kept). With
   /// DroppedSide::kBehind each triangle (a, b, c) is prepared as (a, c, b):
   /// the pass is then the plain pass on the triangles so reversed, to the
   /// bit (trim/README.md says what that does to each crossing).
@@ -38,7 +40,12 @@ class PreparedTriangles {
                              DroppedSide dropped = DroppedSide::kFront);
 
   /// The number of triangles kept (those with a plane).
-  int size() const { return size_; }
+  int kept_count() const { return kept_count_; }
+
+  /// The index in the triangles given of the `kept`-th triangle kept.
+  int input_index(int kept) const {
+    return inputs_[static_cast<std::size_t>(kept)];
+  }
 
   /// Pointers to the values of one triangle that the crossing test's steps
   /// read; the next triangles of its block follow each value. The names
@@ -137,7 +144,8 @@ class PreparedTriangles {
   std::unique_ptr<double[]> values_;
   std::size_t offset_ = 0;  // of the first block in values_
   std::size_t blocks_ = 0;  // in each region
-  int size_ = 0;
+  std::vector<int> inputs_;  // input_index of each triangle kept
+  int kept_count_ = 0;
   double least_reach_ = 0;
   double largest_normal_ = 0;
 };

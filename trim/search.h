@@ -11,12 +11,6 @@
 #include "geometry/records.h"
 #include "trim/prepared_triangles.h"
 
-/// The first crossing that a search found.
-struct FoundCrossing {
-  Point3 point;  // the crossing point
-  bool p_goes;   // whether it replaces the segment's first end
-};
-
 /// Returns the index of the first triangle, from `start` on, that the
 /// segment p-q crosses under `rule`, and its crossing in `found`; returns
 /// `count` when there is none. `regions` and `count` are those of a
@@ -24,35 +18,35 @@ struct FoundCrossing {
 using CrossingSearch = int (*)(const PreparedTriangles::Regions& regions,
                                int count, int start, const Point3& p,
                                const Point3& q, CrossingRule rule,
-                               FoundCrossing& found);
+                               Crossing& found);
 
 /// One triangle at a time, in plain doubles: every build has it.
 int FindFirstCrossingScalar(const PreparedTriangles::Regions& regions,
                             int count, int start, const Point3& p,
                             const Point3& q, CrossingRule rule,
-                            FoundCrossing& found);
+                            Crossing& found);
 #if defined(VANTREL_SSE2_SEARCH)
 /// Two at a time (SSE2, every x86-64 processor).
 int FindFirstCrossingSse2(const PreparedTriangles::Regions& regions, int count,
                           int start, const Point3& p, const Point3& q,
-                          CrossingRule rule, FoundCrossing& found);
+                          CrossingRule rule, Crossing& found);
 #endif
 #if defined(VANTREL_NEON_SEARCH)
 /// Two at a time (NEON, every 64-bit ARM processor).
 int FindFirstCrossingNeon(const PreparedTriangles::Regions& regions, int count,
                           int start, const Point3& p, const Point3& q,
-                          CrossingRule rule, FoundCrossing& found);
+                          CrossingRule rule, Crossing& found);
 #endif
 #if defined(VANTREL_AVX_SEARCHES)
 /// Four at a time (AVX2), for processors that have it.
 int FindFirstCrossingAvx2(const PreparedTriangles::Regions& regions, int count,
                           int start, const Point3& p, const Point3& q,
-                          CrossingRule rule, FoundCrossing& found);
+                          CrossingRule rule, Crossing& found);
 /// Eight at a time (AVX-512 F and DQ), for processors that have it.
 int FindFirstCrossingAvx512(const PreparedTriangles::Regions& regions,
                             int count, int start, const Point3& p,
                             const Point3& q, CrossingRule rule,
-                            FoundCrossing& found);
+                            Crossing& found);
 #endif
 
 #endif  // VANTREL_TRIM_SEARCH_H_

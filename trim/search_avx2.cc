@@ -59,6 +59,6 @@ struct Avx2Ops {
 
 int FindFirstCrossingAvx2(const PreparedTriangles::Regions& regions, int count,
                           int start, const Point3& p, const Point3& q,
-                          CrossingRule rule, FoundCrossing& found) {
+                          CrossingRule rule, Crossing& found) {
   return FindFirstCrossing<Avx2Ops>(regions, count, start, p, q, rule, found);
 }

@@ -56,6 +56,6 @@ struct Avx512Ops {
 int FindFirstCrossingAvx512(const PreparedTriangles::Regions& regions,
                             int count, int start, const Point3& p,
                             const Point3& q, CrossingRule rule,
-                            FoundCrossing& found) {
+                            Crossing& found) {
   return FindFirstCrossing<Avx512Ops>(regions, count, start, p, q, rule, found);
 }

@@ -66,6 +66,6 @@ struct NeonOps {
 
 int FindFirstCrossingNeon(const PreparedTriangles::Regions& regions, int count,
                           int start, const Point3& p, const Point3& q,
-                          CrossingRule rule, FoundCrossing& found) {
+                          CrossingRule rule, Crossing& found) {
   return FindFirstCrossing<NeonOps>(regions, count, start, p, q, rule, found);
 }

@@ -9,6 +9,6 @@
 int FindFirstCrossingScalar(const PreparedTriangles::Regions& regions,
                             int count, int start, const Point3& p,
                             const Point3& q, CrossingRule rule,
-                            FoundCrossing& found) {
+                            Crossing& found) {
   return FindFirstCrossing<ScalarOps>(regions, count, start, p, q, rule, found);
 }

@@ -42,6 +42,6 @@ struct Sse2Ops {
 
 int FindFirstCrossingSse2(const PreparedTriangles::Regions& regions, int count,
                           int start, const Point3& p, const Point3& q,
-                          CrossingRule rule, FoundCrossing& found) {
+                          CrossingRule rule, Crossing& found) {
   return FindFirstCrossing<Sse2Ops>(regions, count, start, p, q, rule, found);
 }

@@ -200,7 +200,7 @@ VANTREL_ALWAYS_INLINE int SearchBlock(const PreparedTriangles::Regions& regions,
                                       int count, int block, int from, int to,
                                       bool own_boxes, const SegmentBox& segment,
                                       const Point3& p, const Point3& q,
-                                      CrossingRule rule, FoundCrossing& found) {
+                                      CrossingRule rule, Crossing& found) {
   using T = PreparedTriangles;
   constexpr int kWidth = Ops::kWidth;
   if constexpr (kWidth == 1) {
@@ -212,7 +212,7 @@ VANTREL_ALWAYS_INLINE int SearchBlock(const PreparedTriangles::Regions& regions,
       Crossings<Ops> out;
       if (CrossingSteps<Ops>(ViewAt(regions, index), p, q, true, rule, out)) {
         found.point = Point3{out.x, out.y, out.z};
-        found.p_goes = out.p_goes;
+        found.end = out.p_goes ? kTrimP1 : kTrimP2;
         return index;
       }
     }
@@ -237,7 +237,7 @@ VANTREL_ALWAYS_INLINE int SearchBlock(const PreparedTriangles::Regions& regions,
         found.point.x = Ops::Get(out.x, hit);
         found.point.y = Ops::Get(out.y, hit);
         found.point.z = Ops::Get(out.z, hit);
-        found.p_goes = Ops::IsSet(out.p_goes, hit);
+        found.end = Ops::IsSet(out.p_goes, hit) ? kTrimP1 : kTrimP2;
         return first + hit;
       }
     }
@@ -255,7 +255,7 @@ template <class Ops, bool kWithinEveryReach>
 VANTREL_ALWAYS_INLINE int Walk(const PreparedTriangles::Regions& regions,
                                int count, int start, const Point3& p,
                                const Point3& q, CrossingRule rule,
-                               SegmentBox segment, FoundCrossing& found) {
+                               SegmentBox segment, Crossing& found) {
   segment.within_every_reach = kWithinEveryReach;
   constexpr int kBlock = PreparedTriangles::kBlock;
   const int blocks = (count + kBlock - 1) / kBlock;
@@ -317,7 +317,7 @@ VANTREL_ALWAYS_INLINE int Walk(const PreparedTriangles::Regions& regions,
 template <class Ops>
 VANTREL_ALWAYS_INLINE int FindFirstCrossing(
     const PreparedTriangles::Regions& regions, int count, int start,
-    const Point3& p, const Point3& q, CrossingRule rule, FoundCrossing& found) {
+    const Point3& p, const Point3& q, CrossingRule rule, Crossing& found) {
   // The segment's box, stretched and widened (claim 0 of trim/README.md),
   // and its largest coordinate in magnitude. (No library functions here:
   // see the note at the top.) With a coordinate that is infinite or NaN,

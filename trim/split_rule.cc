@@ -12,7 +12,7 @@ double Coordinate(const Point3& v, int axis) {
 
 }  // namespace
 
-void KeepPieces(const Segment& line, std::span<const FoundCrossing> crossings,
+void KeepPieces(const Segment& line, std::span<const Crossing> crossings,
                 std::vector<CutOrder>& order, std::vector<Segment>& pieces) {
   if (crossings.empty()) {
     pieces.push_back(line);
@@ -78,9 +78,9 @@ void KeepPieces(const Segment& line, std::span<const FoundCrossing> crossings,
       right = {crossings[static_cast<std::size_t>(order[k].crossing)].point,
                order[k].along};
       for (; k < order.size() && order[k].along == right.along; ++k) {
-        const FoundCrossing& c =
+        const Crossing& c =
             crossings[static_cast<std::size_t>(order[k].crossing)];
-        (c.p_goes ? right.p_goes : right.q_goes) = true;
+        (c.end == kTrimP1 ? right.p_goes : right.q_goes) = true;
       }
     }
     const bool kept = !left.q_goes && !right.p_goes;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "geometry/records.h"
-#include "trim/search.h"
 
 /// A crossing's place along its line: its coordinate on the line's axis,
 /// negated where the line runs toward lower values on that axis, so that it
@@ -39,7 +38,7 @@ struct CutOrder {
 ///
 /// `order` is room for the ordering, reused from line to line: nothing is
 /// allocated once it and `pieces` have grown to what a line needs.
-void KeepPieces(const Segment& line, std::span<const FoundCrossing> crossings,
+void KeepPieces(const Segment& line, std::span<const Crossing> crossings,
                 std::vector<CutOrder>& order, std::vector<Segment>& pieces);
 
 #endif  // VANTREL_TRIM_SPLIT_RULE_H_

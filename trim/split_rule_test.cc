@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "testing/case_table.h"
+#include "trim/plain_pass.h"
 #include "trim/trimmer.h"
 
 namespace {
@@ -164,7 +165,7 @@ TEST(SplitTest, OneCrossingKeepsTheShortenedEndToTheBit) {
 struct RuleCase {
   const char* name;
   Segment line;
-  std::vector<FoundCrossing> crossings;  // in the order of their triangles
+  std::vector<Crossing> crossings;  // in the order of their triangles
   std::vector<PieceCoordinates> expected;
 };
 
@@ -174,37 +175,37 @@ const RuleCase kRuleCases[] = {
     // Along x, and along z running down.
     {"middle_out_along_x",
      {{0, 1, 2}, {10, 1, 2}},
-     {{{7, 1, 2}, true}, {{3, 1, 2}, false}},
+     {{{7, 1, 2}, kTrimP1}, {{3, 1, 2}, kTrimP2}},
      {{0, 1, 2, 3, 1, 2}, {7, 1, 2, 10, 1, 2}}},
     {"middle_out_along_z_running_down",
      {{0, 1, 10}, {0, 1, 0}},
-     {{{0, 1, 3}, true}, {{0, 1, 7}, false}},
+     {{{0, 1, 3}, kTrimP1}, {{0, 1, 7}, kTrimP2}},
      {{0, 1, 10, 0, 1, 7}, {0, 1, 3, 0, 1, 0}}},
     // Crossings at one coordinate are one cut point, at the point of the
     // first in the order of the triangles; -0.0 and 0.0 are one coordinate.
     {"one_point_first_triangle_s_point",
      {{0, -5, 0}, {0, 5, 0}},
-     {{{0.25, 0.0, 0}, false}, {{0.5, -0.0, 0}, false}},
+     {{{0.25, 0.0, 0}, kTrimP2}, {{0.5, -0.0, 0}, kTrimP2}},
      {{0, -5, 0, 0.25, 0, 0}}},
     {"one_point_first_triangle_s_point_other_order",
      {{0, -5, 0}, {0, 5, 0}},
-     {{{0.5, -0.0, 0}, false}, {{0.25, 0.0, 0}, false}},
+     {{{0.5, -0.0, 0}, kTrimP2}, {{0.25, 0.0, 0}, kTrimP2}},
      {{0, -5, 0, 0.5, -0.0, 0}}},
     // Crossings beyond an end (an end snapped onto a plane): one of them
     // gives the default pass's line, reaching past the end.
-    {"beyond_q", {{0, 0, 0}, {0, 10, 0}}, {{{0, 12, 0}, false}},
+    {"beyond_q", {{0, 0, 0}, {0, 10, 0}}, {{{0, 12, 0}, kTrimP2}},
      {{0, 0, 0, 0, 12, 0}}},
-    {"before_p", {{0, 0, 0}, {0, 10, 0}}, {{{0, -2, 0}, true}},
+    {"before_p", {{0, 0, 0}, {0, 10, 0}}, {{{0, -2, 0}, kTrimP1}},
      {{0, -2, 0, 0, 10, 0}}},
     // A kept piece without length (P's coordinate on the axis) is not
     // written; a dropped one doesn't matter.
     {"leaving_at_p_s_coordinate",
      {{0, 0, 0}, {0, 10, 0}},
-     {{{1e-9, 0, 0}, false}},
+     {{{1e-9, 0, 0}, kTrimP2}},
      {}},
     {"entering_at_p_s_coordinate",
      {{0, 0, 0}, {0, 10, 0}},
-     {{{1e-9, 0, 0}, true}, {{0, 5, 0}, false}},
+     {{{1e-9, 0, 0}, kTrimP1}, {{0, 5, 0}, kTrimP2}},
      {{1e-9, 0, 0, 0, 5, 0}}},
 };
 

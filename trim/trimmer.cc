@@ -17,22 +17,49 @@ namespace {
 // Tests one prepared triangle: whether the segment p-q crosses it, and
 // where.
 bool CrossesOne(const TriangleView& triangle, const Point3& p, const Point3& q,
-                CrossingRule rule, FoundCrossing& found) {
+                CrossingRule rule, Crossing& found) {
   Crossings<ScalarOps> out{};
   if (!CrossingSteps<ScalarOps>(triangle, p, q, true, rule, out)) return false;
   found.point = Point3{out.x, out.y, out.z};
-  found.p_goes = out.p_goes;
+  found.end = out.p_goes ? kTrimP1 : kTrimP2;
   return true;
 }
 
-// Tests one prepared triangle and, when the segment p-q crosses it,
-// replaces the end that goes.
-bool TrimByOne(const TriangleView& triangle, Point3& p, Point3& q,
-               CrossingRule rule) {
-  FoundCrossing found;
-  if (!CrossesOne(triangle, p, q, rule, found)) return false;
-  (found.p_goes ? p : q) = found.point;
-  return true;
+// The scan behind Trim and AppendCrossings: every crossing of `segment`
+// with the triangles, in their order, each handed to take(crossing, p1,
+// p2) as it is found, with the segment's ends as they stand. The search
+// stops at each crossing and goes on from the next triangle with the ends
+// as `take` left them: moved (a trim) or as they were (the line as read).
+// Returns the number of crossings.
+//
+// One crossing often brings more: a quadrilateral's second half crosses
+// again at the shared diagonal, a stack of parallel faces at each face. A
+// search would then use one lane of each vector, so the triangles after a
+// crossing are tested one at a time until one isn't crossed.
+template <class Take>
+int Scan(const PreparedTriangles& triangles, CrossingSearch search,
+         CrossingRule rule, Segment& segment, const Take& take) {
+  const PreparedTriangles::Regions regions = triangles.regions();
+  const int count = triangles.kept_count();
+  Point3 p = segment.p1, q = segment.p2;
+  int crossings = 0;
+  int next = 0;
+  while (next < count) {
+    Crossing found;
+    const int hit = search(regions, count, next, p, q, rule, found);
+    if (hit == count) break;
+    take(found, p, q);
+    ++crossings;
+    next = hit + 1;
+    while (next < count &&
+           CrossesOne(ViewAt(regions, next++), p, q, rule, found)) {
+      take(found, p, q);
+      ++crossings;
+    }
+  }
+  segment.p1 = p;
+  segment.p2 = q;
+  return crossings;
 }
 
 // The searches this processor runs, widest first, and their widths.
@@ -122,125 +149,36 @@ std::optional<Trimmer> Trimmer::WithWidth(int width,
   return std::nullopt;
 }
 
-// The search stops at the first triangle that crosses; after the trim it
-// starts again at the next one, so every triangle sees the segment as the
-// ones before it left it.
+// After a trim the scan goes on from the next triangle, so every triangle
+// sees the segment as the ones before it left it.
 int Trimmer::Trim(Segment& segment) const {
-  const PreparedTriangles::Regions regions = triangles_.regions();
-  const int count = triangles_.size();
-  Point3 p = segment.p1, q = segment.p2;
-  int trims = 0;
-  int next = 0;
-  while (next < count) {
-    FoundCrossing found;
-    const int hit = search_(regions, count, next, p, q, rule_, found);
-    if (hit == count) break;
-    (found.p_goes ? p : q) = found.point;
-    ++trims;
-    next = hit + 1;
-
-    // One trim often brings more: a quadrilateral's second half cuts again
-    // at the shared diagonal, a stack of parallel faces cuts at each face. A
-    // search would then use one lane of each vector, so the triangles after
-    // a trim are tested one at a time until one doesn't cut.
-    bool trimmed = true;
-    while (trimmed && next < count) {
-      trimmed = TrimByOne(ViewAt(regions, next), p, q, rule_);
-      trims += trimmed;
-      ++next;
-    }
-  }
-  segment.p1 = p;
-  segment.p2 = q;
-  return trims;
+  return Scan(triangles_, search_, rule_, segment,
+              [](const Crossing& found, Point3& p, Point3& q) {
+                (found.end == kTrimP1 ? p : q) = found.point;
+              });
 }
 
-int Trimmer::FindCrossing(const Segment& segment, int start) const {
-  const int count = triangles_.size();
+int Trimmer::FirstCrossedIndex(const Segment& segment, int start) const {
+  const int count = triangles_.kept_count();
   if (start >= count) return count;
-  FoundCrossing found;
+  Crossing found;
   return search_(triangles_.regions(), count, start, segment.p1, segment.p2,
                  rule_, found);
 }
 
-// The search stops at each crossing and goes on from the next triangle,
-// with the line as it was read.
-void Trimmer::FindCrossings(const Segment& line,
-                            std::vector<FoundCrossing>& crossings) const {
-  const PreparedTriangles::Regions regions = triangles_.regions();
-  const int count = triangles_.size();
-  int next = 0;
-  while (next < count) {
-    FoundCrossing found;
-    const int hit =
-        search_(regions, count, next, line.p1, line.p2, rule_, found);
-    if (hit == count) break;
-    crossings.push_back(found);
-    next = hit + 1;
-
-    // Crossings come in runs as trims do (see Trim): the triangles after
-    // one are tested one at a time until one isn't crossed.
-    bool crossed = true;
-    while (crossed && next < count) {
-      crossed = CrossesOne(ViewAt(regions, next), line.p1, line.p2, rule_,
-                           found);
-      if (crossed) crossings.push_back(found);
-      ++next;
-    }
-  }
+void Trimmer::AppendCrossings(const Segment& line,
+                              std::vector<Crossing>& crossings) const {
+  Segment as_read = line;
+  Scan(triangles_, search_, rule_, as_read,
+       [&crossings](const Crossing& found, Point3&, Point3&) {
+         crossings.push_back(found);
+       });
 }
 
 int Trimmer::Cut(const Segment& line, CutMode mode, LineCut& cut) const {
-  cut.pieces.clear();
-  if (mode == CutMode::kShorten) {
-    Segment piece = line;
-    const int trims = Trim(piece);
-    cut.pieces.push_back(piece);
-    return trims;
-  }
-  cut.crossings.clear();
-  FindCrossings(line, cut.crossings);
-  KeepPieces(line, cut.crossings, cut.order, cut.pieces);
-  return static_cast<int>(cut.crossings.size());
-}
-
-int PlainTrim(std::span<const Triangle> triangles, Segment& segment,
-              CrossingRule rule) {
-  int trims = 0;
-  for (const Triangle& t : triangles) {
-    Point3 crossing;
-    TrimEnd end = kTrimP2;
-    if (IntersectSegmentTriangle(t.a, t.b, t.c, segment.p1, segment.p2,
-                                 crossing, end, rule) == 1) {
-      (end == kTrimP1 ? segment.p1 : segment.p2) = crossing;
-      ++trims;
-    }
-  }
-  return trims;
-}
-
-void PlainCrossings(std::span<const Triangle> triangles, const Segment& line,
-                    CrossingRule rule, std::vector<FoundCrossing>& crossings) {
-  for (const Triangle& t : triangles) {
-    Point3 crossing;
-    TrimEnd end = kTrimP2;
-    if (IntersectSegmentTriangle(t.a, t.b, t.c, line.p1, line.p2, crossing,
-                                 end, rule) == 1)
-      crossings.push_back({crossing, end == kTrimP1});
-  }
-}
-
-int PlainCut(std::span<const Triangle> triangles, const Segment& line,
-             CutMode mode, CrossingRule rule, LineCut& cut) {
-  cut.pieces.clear();
-  if (mode == CutMode::kShorten) {
-    Segment piece = line;
-    const int trims = PlainTrim(triangles, piece, rule);
-    cut.pieces.push_back(piece);
-    return trims;
-  }
-  cut.crossings.clear();
-  PlainCrossings(triangles, line, rule, cut.crossings);
-  KeepPieces(line, cut.crossings, cut.order, cut.pieces);
-  return static_cast<int>(cut.crossings.size());
+  return CutLine(
+      line, mode, cut, [this](Segment& segment) { return Trim(segment); },
+      [this](const Segment& l, std::vector<Crossing>& crossings) {
+        AppendCrossings(l, crossings);
+      });
 }

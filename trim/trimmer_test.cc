@@ -1,3 +1,4 @@
+#include "trim/plain_pass.h"
 #include "trim/trimmer.h"
 
 #include <gtest/gtest.h>

@@ -38,6 +38,7 @@
 #include "geometry/crossing_steps.h"
 #include "geometry/intersect.h"
 #include "testing/splitmix64.h"
+#include "trim/plain_pass.h"
 #include "trim/trimmer.h"
 
 namespace {
@@ -708,12 +709,12 @@ TEST_P(TrimmerPassTest, SameTrimsAndBitsAsThePlainPass) {
   EXPECT_LT(static_cast<std::size_t>(total_trims), total_pairs);
 }
 
-Bits BitsOf(const std::vector<FoundCrossing>& crossings) {
+Bits BitsOf(const std::vector<Crossing>& crossings) {
   Bits bits;
-  for (const FoundCrossing& c : crossings) {
+  for (const Crossing& c : crossings) {
     for (const double v : {c.point.x, c.point.y, c.point.z})
       bits.push_back(std::bit_cast<std::uint64_t>(v));
-    bits.push_back(c.p_goes ? 1 : 0);
+    bits.push_back(c.end == kTrimP1 ? 1 : 0);
   }
   return bits;
 }
@@ -754,8 +755,9 @@ TEST_P(TrimmerPassTest, SameCrossingsAndPiecesAsThePlainSplit) {
 }
 
 // Every triangle a segment crosses, as the search lists them (one search
-// for each, from the triangle after the last one found): the same as
-// testing each with IntersectSegmentTriangle.
+// for each, from the triangle after the last one found), by their index
+// among the triangles given: the same as testing each with
+// IntersectSegmentTriangle.
 TEST_P(TrimmerPassTest, FindsTheTrianglesThatCrossAsThePlainTest) {
   const auto& [generator, pass, rule, dropped] = GetParam();
   if (const std::optional<std::string> missing = MissingPass(pass))
@@ -766,26 +768,24 @@ TEST_P(TrimmerPassTest, FindsTheTrianglesThatCrossAsThePlainTest) {
     SCOPED_TRACE(testing::Message() << "scene " << n);
     const Scene scene = generator.make(random);
     const Trimmer trimmer = PassFor(pass, scene.triangles, rule, dropped);
-    // The search counts only the triangles with a plane.
-    std::vector<Triangle> kept;
-    for (const Triangle& t : PlainTriangles(scene.triangles, dropped))
-      if (PrepareTriangle(t.a, t.b, t.c).has_plane) kept.push_back(t);
-    const int count = static_cast<int>(kept.size());
-    ASSERT_EQ(trimmer.size(), count);
+    // The search counts only the triangles with a plane, and tells each
+    // one's index among those given.
+    const std::vector<Triangle> given = PlainTriangles(scene.triangles, dropped);
+    int count = 0;
+    for (const Triangle& t : given)
+      count += PrepareTriangle(t.a, t.b, t.c).has_plane ? 1 : 0;
+    ASSERT_EQ(trimmer.kept_count(), count);
     for (const Segment& s : scene.segments) {
       std::vector<int> plain;
-      for (int i = 0; i < count; ++i) {
-        const Triangle& t = kept[static_cast<std::size_t>(i)];
-        Point3 point;
-        TrimEnd end;
-        if (IntersectSegmentTriangle(t.a, t.b, t.c, s.p1, s.p2, point, end,
-                                     rule) == 1)
-          plain.push_back(i);
+      for (std::size_t i = 0; i < given.size(); ++i) {
+        const Triangle& t = given[i];
+        if (IntersectSegmentTriangle(t.a, t.b, t.c, s.p1, s.p2, rule))
+          plain.push_back(static_cast<int>(i));
       }
       std::vector<int> found;
-      for (int i = trimmer.FindCrossing(s, 0); i < count;
-           i = trimmer.FindCrossing(s, i + 1))
-        found.push_back(i);
+      for (int i = trimmer.FirstCrossedIndex(s, 0); i < count;
+           i = trimmer.FirstCrossedIndex(s, i + 1))
+        found.push_back(trimmer.input_index(i));
       ASSERT_EQ(found, plain);
       total_found += found.size();
     }

@@ -2,28 +2,29 @@
 // over the lines one after the other (PlainCut): the same pieces, to the
 // bit, in the same order, the same count of trims and one dot per line, in
 // both modes under both crossing rules, at 1, 2 and 3 threads and at more
-// threads than lines.
+// threads than lines. The rule for the number of threads, and the cut
+// points each piece marks.
 
-#include "tool/cut_pass.h"
+#include "trim/line_pass.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "platform/cores.h"
 #include "testing/case_table.h"
 #include "testing/splitmix64.h"
+#include "trim/plain_pass.h"
 
 namespace {
 
 struct Scene {
   std::vector<Triangle> triangles;
-  LineSet lines;
+  std::vector<LineRecord> lines;
 };
 
 // Triangles and lines in one 20-unit box, on a grid of quarter units, so
@@ -47,7 +48,7 @@ Scene RandomScene(std::uint64_t seed, int triangles, int lines) {
     LineRecord line;
     line.segment.p1 = point();
     line.segment.p2 = point();
-    scene.lines.lines.push_back(line);
+    scene.lines.push_back(line);
   }
   return scene;
 }
@@ -77,16 +78,17 @@ TEST_P(CutEveryLineTest, SameAsThePlainPassAtAnyThreadCount) {
   const ThreadsCase& c = GetParam();
   for (const std::uint64_t seed : {1u, 2u, 3u}) {
     const Scene scene = RandomScene(seed, 60, 101);
-    const std::size_t count = scene.lines.lines.size();
+    const std::size_t count = scene.lines.size();
 
     // The plain pass, line after line.
     std::vector<LinePiece> want;
     std::int64_t want_trims = 0;
     LineCut cut;
     for (std::size_t i = 0; i < count; ++i) {
-      want_trims += PlainCut(scene.triangles, scene.lines.lines[i].segment,
+      want_trims += PlainCut(scene.triangles, scene.lines[i].segment,
                              c.mode, c.rule, cut);
-      for (const Segment& piece : cut.pieces) want.push_back({piece, i});
+      for (const Segment& piece : cut.pieces)
+        want.push_back(PieceOf(scene.lines[i].segment, i, piece));
     }
     // The scenes must cut: lines kept whole, dropped and (split) cut in two.
     ASSERT_GT(want_trims, 20) << "seed " << seed;
@@ -94,10 +96,12 @@ TEST_P(CutEveryLineTest, SameAsThePlainPassAtAnyThreadCount) {
     const Trimmer trimmer(scene.triangles, c.rule);
     for (const int threads : {1, 2, 3, static_cast<int>(count) + 5}) {
       std::string printed;
-      Console console(&printed);
+      const LineProgress progress = [&printed](std::size_t n) {
+        printed.append(n, '.');
+      };
       std::vector<LinePiece> got;
       const std::int64_t trims = CutEveryLine(trimmer, scene.lines, c.mode,
-                                              threads, console, got);
+                                              threads, progress, got);
       SCOPED_TRACE("seed " + std::to_string(seed) + ", " +
                    std::to_string(threads) + " threads");
       EXPECT_EQ(trims, want_trims);
@@ -105,6 +109,8 @@ TEST_P(CutEveryLineTest, SameAsThePlainPassAtAnyThreadCount) {
       ASSERT_EQ(got.size(), want.size());
       for (std::size_t k = 0; k < want.size(); ++k) {
         EXPECT_EQ(got[k].line, want[k].line) << "piece " << k;
+        EXPECT_EQ(got[k].p1_cut, want[k].p1_cut) << "piece " << k;
+        EXPECT_EQ(got[k].p2_cut, want[k].p2_cut) << "piece " << k;
         EXPECT_TRUE(SameBits(got[k].segment.p1, want[k].segment.p1) &&
                     SameBits(got[k].segment.p2, want[k].segment.p2))
             << "piece " << k;
@@ -118,35 +124,89 @@ VANTREL_CASE_TABLE(CutEveryLineTest, ThreadsCase, kThreadsCases);
 struct PassThreadsCase {
   const char* name;
   int jobs;
+  int cores;
   std::size_t lines;
   std::size_t triangles;
-  int threads;  // 0: every usable core, at most one per 1000 lines
+  int threads;
 };
 
 const PassThreadsCase kPassThreadsCases[] = {
-    {"asked_for", 3, 10, 5, 3},
-    {"asked_for_more_than_lines", 8, 3, 5, 3},
-    {"asked_for_no_lines", 4, 0, 5, 1},
-    {"default_small", 0, 1000, 1000, 1},
-    {"default_just_below", 0, 3999, 1000, 1},
-    {"default_large", 0, 4000, 1000, 0},
-    {"default_large_few_lines", 0, 2000, 1'000'000, 0},
-    {"default_large_too_few_lines", 0, 999, 1'000'000, 1},
+    {"asked_for", 3, 2, 10, 5, 3},
+    {"asked_for_more_than_lines", 8, 2, 3, 5, 3},
+    {"asked_for_no_lines", 4, 2, 0, 5, 1},
+    {"default_small", 0, 4, 1000, 1000, 1},
+    {"default_just_below", 0, 4, 3999, 1000, 1},
+    // Every core, at most one per 1000 lines.
+    {"default_large", 0, 4, 4000, 1000, 4},
+    {"default_large_fewer_cores", 0, 2, 4000, 1000, 2},
+    {"default_large_few_lines", 0, 4, 2000, 1'000'000, 2},
+    {"default_large_too_few_lines", 0, 4, 999, 1'000'000, 1},
+    {"default_large_no_cores_known", 0, 0, 4000, 1000, 1},
 };
 
 class PassThreadsTest : public testing::TestWithParam<PassThreadsCase> {};
 
 TEST_P(PassThreadsTest, ThreadCount) {
   const PassThreadsCase& c = GetParam();
-  // Every usable core, at most one per 1000 lines.
-  const int want =
-      c.threads != 0
-          ? c.threads
-          : static_cast<int>(std::min<std::size_t>(
-                static_cast<std::size_t>(UsableCores()), c.lines / 1000));
-  EXPECT_EQ(PassThreads(c.jobs, c.lines, c.triangles), want);
+  EXPECT_EQ(PassThreads(c.jobs, c.cores, c.lines, c.triangles), c.threads);
 }
 
 VANTREL_CASE_TABLE(PassThreadsTest, PassThreadsCase, kPassThreadsCases);
+
+// The cut points a line's pieces mark: every piece's first end that is
+// not, to the bit, the line's first end, and every piece's second end that
+// is not the line's second end. An end that a trim moved onto the other
+// end's place (a line cut down to the point where it touches) counts too.
+// A line written as read gives none; a line of which nothing was written
+// gives none either, its whole length being gone.
+
+// The line from (0, 0, 0) to (0, 10, 0).
+const Segment kRead = {{0, 0, 0}, {0, 10, 0}};
+
+struct CutCase {
+  const char* name;
+  std::vector<Segment> pieces;
+  std::vector<Point3> expected;
+};
+
+const CutCase kCutCases[] = {
+    {"written_as_read", {kRead}, {}},
+    {"second_end_cut", {{{0, 0, 0}, {0, 4, 0}}}, {{0, 4, 0}}},
+    {"first_end_cut", {{{0, 4, 0}, {0, 10, 0}}}, {{0, 4, 0}}},
+    {"both_ends_cut", {{{0, 2, 0}, {0, 7, 0}}}, {{0, 2, 0}, {0, 7, 0}}},
+    // Cut down to the first end, where it touches: the second end moved.
+    {"cut_to_the_first_end", {{{0, 0, 0}, {0, 0, 0}}}, {{0, 0, 0}}},
+    // The middle gone: two pieces, one cut each.
+    {"middle_gone",
+     {{{0, 0, 0}, {0, 3, 0}}, {{0, 6, 0}, {0, 10, 0}}},
+     {{0, 3, 0}, {0, 6, 0}}},
+    {"nothing_written", {}, {}},
+    // A zero of the other sign is another coordinate.
+    {"negative_zero", {{{-0.0, 0, 0}, {0, 10, 0}}}, {{-0.0, 0, 0}}},
+};
+
+class PieceOfTest : public testing::TestWithParam<CutCase> {};
+
+TEST_P(PieceOfTest, MarksEveryEndThatMoved) {
+  std::vector<Point3> cuts;
+  for (const Segment& segment : GetParam().pieces) {
+    const LinePiece piece = PieceOf(kRead, 7, segment);
+    EXPECT_EQ(piece.line, 7u);
+    EXPECT_TRUE(SameBits(piece.segment.p1, segment.p1) &&
+                SameBits(piece.segment.p2, segment.p2));
+    if (piece.p1_cut) cuts.push_back(piece.segment.p1);
+    if (piece.p2_cut) cuts.push_back(piece.segment.p2);
+  }
+  const std::vector<Point3>& expected = GetParam().expected;
+  ASSERT_EQ(cuts.size(), expected.size());
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    EXPECT_EQ(cuts[i].x, expected[i].x) << i;
+    EXPECT_EQ(std::signbit(cuts[i].x), std::signbit(expected[i].x)) << i;
+    EXPECT_EQ(cuts[i].y, expected[i].y) << i;
+    EXPECT_EQ(cuts[i].z, expected[i].z) << i;
+  }
+}
+
+VANTREL_CASE_TABLE(PieceOfTest, CutCase, kCutCases);
 
 }  // namespace

@@ -1,16 +1,16 @@
-#include "tool/cut_pass.h"
+#include "trim/line_pass.h"
 
-#include <string>
+#include <bit>
 
-#include "platform/cores.h"
 #include "trim/line_threads.h"
 
-int PassThreads(int jobs, std::size_t lines, std::size_t triangles) {
+int PassThreads(int jobs, int cores, std::size_t lines,
+                std::size_t triangles) {
   std::size_t threads = 1;
   if (jobs > 0) {
     threads = static_cast<std::size_t>(jobs);
   } else if (static_cast<std::uint64_t>(lines) * triangles >= kThreadedPairs) {
-    threads = static_cast<std::size_t>(UsableCores());
+    threads = cores > 0 ? static_cast<std::size_t>(cores) : 1;
     if (threads > lines / kLinesPerThread) threads = lines / kLinesPerThread;
   }
   if (threads > lines) threads = lines;
@@ -18,6 +18,14 @@ int PassThreads(int jobs, std::size_t lines, std::size_t triangles) {
 }
 
 namespace {
+
+// Bits, not values: -0.0 and 0.0 are different coordinates as read, and a
+// crossing point is the test's own double.
+bool SameBits(const Point3& a, const Point3& b) {
+  return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
+         std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y) &&
+         std::bit_cast<std::uint64_t>(a.z) == std::bit_cast<std::uint64_t>(b.z);
+}
 
 // A thread's room to cut a line in, and its count of trims. Each on cache
 // lines of its own (64 bytes on the processors the tool runs on), so that
@@ -36,11 +44,18 @@ struct alignas(64) ChunkPieces {
 
 }  // namespace
 
-std::int64_t CutEveryLine(const Trimmer& trimmer, const LineSet& lines,
-                          CutMode mode, int threads, Console& console,
+LinePiece PieceOf(const Segment& line, std::size_t index,
+                  const Segment& segment) {
+  return {segment, index, !SameBits(segment.p1, line.p1),
+          !SameBits(segment.p2, line.p2)};
+}
+
+std::int64_t CutEveryLine(const Trimmer& trimmer,
+                          std::span<const LineRecord> lines, CutMode mode,
+                          int threads, const LineProgress& progress,
                           std::vector<LinePiece>& pieces) {
-  const std::size_t count = lines.lines.size();
-  std::vector<Worker> workers(static_cast<std::size_t>(threads));
+  const std::size_t count = lines.size();
+  std::vector<Worker> workers(static_cast<std::size_t>(threads < 1 ? 1 : threads));
   // The pieces of each chunk of lines, joined in the chunks' order at the
   // end. The first chunk's go straight to `pieces`, so that one thread
   // (one chunk) copies nothing.
@@ -51,11 +66,12 @@ std::int64_t CutEveryLine(const Trimmer& trimmer, const LineSet& lines,
       count, threads,
       [&](int w, std::size_t chunk, std::size_t i) {
         Worker& worker = workers[static_cast<std::size_t>(w)];
-        worker.trims += trimmer.Cut(lines.lines[i].segment, mode, worker.cut);
+        const Segment& line = lines[i].segment;
+        worker.trims += trimmer.Cut(line, mode, worker.cut);
         for (const Segment& piece : worker.cut.pieces)
-          chunk_pieces[chunk].pieces.push_back({piece, i});
+          chunk_pieces[chunk].pieces.push_back(PieceOf(line, i, piece));
       },
-      [&console](std::size_t n) { console.Print(std::string(n, '.')); });
+      progress);
   pieces.swap(chunk_pieces[0].pieces);
   for (std::size_t c = 1; c < chunks; ++c)
     pieces.insert(pieces.end(), chunk_pieces[c].pieces.begin(),
