@@ -1,5 +1,6 @@
 #include "tool/run_error.h"
 
+#include <string>
 #include <utility>
 
 #include "ldraw/sets.h"
@@ -12,16 +13,10 @@ RunError FileError(std::string_view what, std::string_view path) {
 
 RunError TooMany(std::string_view items, std::string_view file,
                  std::size_t limit, bool lifted) {
-  RunError error{std::string("Too many ").append(items).append(" in ").append(
-                     file).append("\n"),
-                 kExitLimit};
-  error.hint = std::string("At most ")
-                   .append(std::to_string(limit))
-                   .append(" ")
-                   .append(items);
-  if (!lifted)
-    error.hint.append("; --no-limits allows ")
-        .append(std::to_string(kLiftedLimit));
-  error.hint.append("\n");
-  return error;
+  std::string message = "Too many " + std::string(items) + " in " +
+                        std::string(file) + "\n";
+  std::string hint =
+      "At most " + std::to_string(limit) + " " + std::string(items);
+  if (!lifted) hint += "; --no-limits allows " + std::to_string(kLiftedLimit);
+  return {std::move(message), kExitLimit, hint + "\n"};
 }
