@@ -41,8 +41,10 @@ bool IsWinding(std::string_view word, Winding& winding) {
   return false;
 }
 
-bool IsClip(std::string_view word) {
-  return word == "CLIP" || word == "NOCLIP";
+bool IsClip(std::string_view word, bool& clip) {
+  if (word != "CLIP" && word != "NOCLIP") return false;
+  clip = word == "CLIP";
+  return true;
 }
 
 }  // namespace
@@ -65,8 +67,12 @@ bool ScanBfc(std::string_view fields, BfcStatement& statement) {
   } else if (IsWinding(first, s.winding)) {
     // CW or CCW, then optionally CLIP or NOCLIP.
     s.sets_winding = true;
-    if (!second.empty() && !IsClip(second)) return false;
-  } else if (IsClip(first)) {
+    if (!second.empty()) {
+      if (!IsClip(second, s.clip)) return false;
+      s.sets_clip = true;
+    }
+  } else if (IsClip(first, s.clip)) {
+    s.sets_clip = true;
     // CLIP or NOCLIP, then optionally CW or CCW.
     if (!second.empty()) {
       if (!IsWinding(second, s.winding)) return false;

@@ -11,13 +11,15 @@ enum class Winding { kCounterClockwise, kClockwise };
 
 /// What one statement says. A statement says one of: CERTIFY (with its
 /// winding), NOCERTIFY, a winding (CW or CCW, alone or with CLIP or NOCLIP),
-/// CLIP or NOCLIP alone (nothing that matters here), INVERTNEXT.
+/// CLIP or NOCLIP (alone or with a winding), INVERTNEXT.
 struct BfcStatement {
   bool certify = false;     // 0 BFC CERTIFY [CCW|CW]
   bool no_certify = false;  // 0 BFC NOCERTIFY
   bool sets_winding = false;
   Winding winding = Winding::kCounterClockwise;  // when sets_winding
   bool invert_next = false;  // 0 BFC INVERTNEXT
+  bool sets_clip = false;    // CLIP or NOCLIP, alone or with a winding
+  bool clip = true;          // when sets_clip: CLIP (true) or NOCLIP
 };
 
 /// Scans a type-0 record's fields after its type as a BFC statement: the

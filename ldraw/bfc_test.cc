@@ -21,6 +21,12 @@ struct BfcCase {
 
 BfcStatement Certify(Winding w) { return {true, false, true, w, false}; }
 BfcStatement SetsWinding(Winding w) { return {false, false, true, w, false}; }
+BfcStatement SetsClip(bool clip) {
+  return {false, false, false, kCcw, false, true, clip};
+}
+BfcStatement SetsBoth(Winding w, bool clip) {
+  return {false, false, true, w, false, true, clip};
+}
 
 const BfcCase kBfcCases[] = {
     {"certify", " BFC CERTIFY\n", true, Certify(kCcw)},
@@ -29,12 +35,12 @@ const BfcCase kBfcCases[] = {
     {"nocertify", " BFC NOCERTIFY\n", true, {false, true, false, kCcw, false}},
     {"cw", " BFC CW\n", true, SetsWinding(kCw)},
     {"ccw", " BFC CCW\n", true, SetsWinding(kCcw)},
-    {"cw_clip", " BFC CW CLIP\n", true, SetsWinding(kCw)},
-    {"clip_cw", " BFC CLIP CW\n", true, SetsWinding(kCw)},
-    {"ccw_noclip", " BFC CCW NOCLIP\n", true, SetsWinding(kCcw)},
-    {"noclip_ccw", " BFC NOCLIP CCW\n", true, SetsWinding(kCcw)},
-    {"clip_alone", " BFC CLIP\n", true, {}},
-    {"noclip_alone", " BFC NOCLIP\n", true, {}},
+    {"cw_clip", " BFC CW CLIP\n", true, SetsBoth(kCw, true)},
+    {"clip_cw", " BFC CLIP CW\n", true, SetsBoth(kCw, true)},
+    {"ccw_noclip", " BFC CCW NOCLIP\n", true, SetsBoth(kCcw, false)},
+    {"noclip_ccw", " BFC NOCLIP CCW\n", true, SetsBoth(kCcw, false)},
+    {"clip_alone", " BFC CLIP\n", true, SetsClip(true)},
+    {"noclip_alone", " BFC NOCLIP\n", true, SetsClip(false)},
     {"invertnext", " BFC INVERTNEXT\n", true,
      {false, false, false, kCcw, true}},
     // Anything else says nothing.
@@ -70,6 +76,10 @@ TEST_P(ScanBfcTest, ReadsTheStatement) {
     EXPECT_EQ(got.winding, c.expected.winding);
   }
   EXPECT_EQ(got.invert_next, c.expected.invert_next);
+  EXPECT_EQ(got.sets_clip, c.expected.sets_clip);
+  if (c.expected.sets_clip) {
+    EXPECT_EQ(got.clip, c.expected.clip);
+  }
 }
 
 VANTREL_CASE_TABLE(ScanBfcTest, BfcCase, kBfcCases);

@@ -32,3 +32,29 @@ bool ScanSurfaceElement(int type, std::string_view fields, bool reversed,
   }
   return false;
 }
+
+bool IsLineType(int type, ConditionalLines conditional) {
+  return type == kTypeLine || (type == kTypeConditionalLine &&
+                               conditional == ConditionalLines::kLines);
+}
+
+bool ScanLine(int type, std::string_view fields, ConditionalLines conditional,
+              LineRecord& line) {
+  double c[12];
+  if (type == kTypeLine) {
+    if (!ScanElement(fields, c, 6)) return false;
+    line = LineRecord{};
+    line.segment = {PointAt(c), PointAt(c + 3)};
+    return true;
+  }
+  if (type == kTypeConditionalLine && conditional == ConditionalLines::kLines) {
+    if (!ScanElement(fields, c, 12)) return false;
+    line = LineRecord{};
+    line.segment = {PointAt(c), PointAt(c + 3)};
+    line.control1 = PointAt(c + 6);
+    line.control2 = PointAt(c + 9);
+    line.conditional = true;
+    return true;
+  }
+  return false;
+}

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "geometry/records.h"
+#include "ldraw/sets.h"
 
 // The record types, and the triangles a surface element's record gives:
 // what the surface reader and the sub-file reader read alike.
@@ -31,5 +32,23 @@ struct SurfaceElement {
 /// element; `element` is then unchanged.
 bool ScanSurfaceElement(int type, std::string_view fields, bool reversed,
                         SurfaceElement& element);
+
+/// What type-5 records (conditional lines) are in a line file.
+enum class ConditionalLines {
+  kRemoved,  // records like any other that is not a line
+  kLines,    // lines, read by the rules of type-2 records
+};
+
+/// True for the types a line file's lines are read from: 2, and 5 with
+/// `conditional` kLines.
+bool IsLineType(int type, ConditionalLines conditional);
+
+/// Reads the fields after the type of a type-2 record (and of a type-5
+/// record, with `conditional` kLines) as a line: a colour and six
+/// coordinates, the line's ends, or twelve, its ends and control points.
+/// False for any other type and for a record that is not a complete, finite
+/// element; `line` is then unchanged.
+bool ScanLine(int type, std::string_view fields, ConditionalLines conditional,
+              LineRecord& line);
 
 #endif  // VANTREL_LDRAW_ELEMENT_H_

@@ -3,12 +3,15 @@
 
 #include <cstddef>
 
+#include "ldraw/element.h"
 #include "ldraw/sets.h"
 #include "platform/text_file.h"
 
 enum class ReadResult {
   kOk,
   kLimitExceeded,  // more triangles or lines than the limit
+  kRecordLimitExceeded,  // more records from sub-files for the removed-line
+                         // file than the limit
   kReadFailed,     // the input could not be read to its end
 };
 
@@ -22,19 +25,14 @@ enum class ReadResult {
 ReadResult ReadSurfaceFile(TextReader& in, SurfaceSet& surfaces,
                            std::size_t limit = kTriangleLimit);
 
-/// What the line file's type-5 records (conditional lines) are.
-enum class ConditionalLines {
-  kRemoved,  // records like any other that is not a line
-  kLines,    // lines, read by the rules of type-2 records
-};
-
 /// Appends the lines of the line file's type-2 records to `lines` (and
 /// those of its type-5 records, with `conditional` kLines: a colour and
 /// twelve coordinates, the last six the control points), and copies every
 /// other record, whole and in order, to `removed` (when not null). A record
 /// of a line's type that is not a complete, finite line is one of those,
 /// and is counted in `lines.unread` too. Stops at the record that takes the
-/// count past `limit`.
+/// count past `limit`. Type-1 records (sub-file references) are counted in
+/// `lines.unfollowed_references`.
 ReadResult ReadLineFile(TextReader& in, TextWriter* removed, LineSet& lines,
                         std::size_t limit = kLineLimit,
                         ConditionalLines conditional =

@@ -247,6 +247,7 @@ struct LineCase {
   std::string input;
   std::vector<SegmentCoordinates> expected;
   std::string removed;  // what the removed-line file receives
+  std::int64_t references = 0;  // type-1 records passed over
 };
 
 const LineCase kLineCases[] = {
@@ -270,7 +271,15 @@ const LineCase kLineCases[] = {
      {kLineRead, {6, 5, 4, 3, 2, 1}},
      "0 Name: x.dat\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 y.dat\n" + kTriangle +
          kQuadrilateral +
-         "5 24 1 2 3 4 5 6 7 8 9 10 11 12\n\n  \t\nplain text\n"},
+         "5 24 1 2 3 4 5 6 7 8 9 10 11 12\n\n  \t\nplain text\n",
+     1},
+    // Type-1 records are counted as the surface reader counts them,
+    // well-formed or not.
+    {"references_well_formed_or_not",
+     "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n1 x\n 01\n-1 16\n11 16\n",
+     {},
+     "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n1 x\n 01\n-1 16\n11 16\n",
+     3},
     {"last_line_without_line_end", "0 a\n0 b", {}, "0 a\n0 b"},
     {"crlf_kept_in_lf_mode", "0 a\r\n2 24 1 2 3 4 5 6\r\n", {kLineRead},
      "0 a\r\n"},
@@ -324,6 +333,7 @@ TEST_P(ReadLineFileTest, ReadsLinesAndCopiesTheRest) {
   EXPECT_EQ(Coordinates(lines), c.expected);
   EXPECT_EQ(Bits(Coordinates(lines)), Bits(c.expected));
   EXPECT_EQ(removed_text, c.removed);
+  EXPECT_EQ(lines.unfollowed_references, c.references);
 }
 
 TEST_P(ReadLineFileTest, ReadsLinesWithoutRemovedFile) {

@@ -35,8 +35,10 @@ class RecordReader {
 
 /// Reads the colour and then `count` coordinates from `fields`, which then
 /// holds what follows them. True only when every field converts and every
-/// coordinate is finite: a record that fails is not an element.
-bool ScanElement(std::string_view& fields, double* coordinates, int count);
+/// coordinate is finite: a record that fails is not an element. `colour`,
+/// when not null, is set to the colour's text as written.
+bool ScanElement(std::string_view& fields, double* coordinates, int count,
+                 std::string_view* colour = nullptr);
 
 inline Point3 PointAt(const double* c) { return Point3{c[0], c[1], c[2]}; }
 

@@ -44,9 +44,13 @@ struct SurfaceSet {
 /// The line file's lines in file order.
 struct LineSet {
   std::vector<LineRecord> lines;
-  /// The records of the lines' types that give no line: type 2, and type 5
-  /// where conditional lines are lines.
+  /// The line file's own records of the lines' types that give no line:
+  /// type 2, and type 5 where conditional lines are lines (a followed
+  /// sub-file's are not counted).
   UnreadRecords unread;
+  /// The records of type 1 (sub-file references) read past without being
+  /// followed, as SurfaceSet counts them. Following them leaves this 0.
+  std::int64_t unfollowed_references = 0;
 };
 
 #endif  // VANTREL_LDRAW_SETS_H_

@@ -9,44 +9,9 @@
 
 #include "geometry/records.h"
 #include "ldraw/reader.h"
-#include "ldraw/reference.h"
 #include "ldraw/sets.h"
+#include "ldraw/subfile_tree.h"
 #include "platform/text_file.h"
-
-/// Where sub-files come from: an LDraw library's folders on disk for the
-/// tool (ldraw/library_folders.h), memory for tests.
-class SubfileSource {
- public:
-  virtual ~SubfileSource() = default;
-
-  /// Finds the file that a type-1 record names (`name` as written). Sets
-  /// `path` to the path that identifies it and returns true, or returns
-  /// false when there is none.
-  virtual bool Find(std::string_view name, std::string& path) = 0;
-
-  /// Replaces `bytes` with the content of the file at `path`, as Find gave
-  /// it. False when it can't be read.
-  virtual bool Read(const std::string& path, std::string& bytes) = 0;
-};
-
-enum class LoadStatus {
-  kOk,
-  kNotFound,           // a reference names no file; subject: the name
-  kCycle,              // a reference leads back to a file being read;
-                       // subject: the name
-  kUnreadable,         // a sub-file can't be read; subject: its path
-  kSurfaceUnreadable,  // the surface file can't be read to its end
-};
-
-struct LoadResult {
-  LoadStatus status = LoadStatus::kOk;
-  std::string subject;
-  /// kNotFound: the file whose reference names no file (the surface file's
-  /// path as given, or a sub-file's as found) and the reference's text line
-  /// in it, counted from 1.
-  std::string referrer = "";
-  std::int64_t line = 0;
-};
 
 /// The surface file with every file it refers to, directly or not: each
 /// file read once and kept as its triangles and references, so that the
@@ -84,33 +49,29 @@ class SurfaceFiles {
   ReadResult Expand(SurfaceSet& surfaces) const;
 
  private:
-  // A reference to a file that yields triangles.
-  struct Placement {
-    Transform transform;
-    std::size_t position;  // the triangles of its file that stand before it
-    int file;              // index in files_
-    bool reverses;         // mirrors or inverted, but not both
+  // Reads a file's triangles (oriented by the file's own winding) and
+  // references, and counts the surface file's records that give none.
+  class Reader : public SubfileTree::FileReader {
+   public:
+    Reader(std::vector<std::vector<Triangle>>& triangles,
+           UnreadRecords& unread, std::size_t limit)
+        : triangles_(triangles), unread_(unread), limit_(limit) {}
+    bool Read(TextReader& in, int file,
+              std::vector<SubfileTree::Placement>& references,
+              std::vector<SubfileTree::Name>& names, std::size_t& items,
+              Yield& own) override;
+
+   private:
+    std::vector<std::vector<Triangle>>& triangles_;
+    UnreadRecords& unread_;
+    std::size_t limit_;
   };
 
-  struct File {
-    std::string path;
-    std::vector<Triangle> triangles;  // oriented by the file's own winding
-    std::vector<Placement> references;
-    UnreadRecords unread;  // up to the triangle that takes it past the limit
-    std::uint64_t yield = 0;  // triangles with its references, at most cap
-    enum class State { kUnread, kReading, kRead } state = State::kUnread;
-  };
-
-  // The name a reference gives, and its text line.
-  struct Name {
-    std::string name;
-    std::int64_t line;
-  };
-
-  bool Parse(TextReader& in, File& file, std::vector<Name>& names);
-
-  std::vector<File> files_;  // the surface file first
-  std::uint64_t limit_ = 0;
+  SubfileTree tree_;
+  std::vector<std::vector<Triangle>> triangles_;  // by file, as in tree_
+  UnreadRecords unread_;  // the surface file's, up to the triangle that
+                          // takes it past the limit
+  std::size_t limit_ = 0;
 };
 
 #endif  // VANTREL_LDRAW_SUBFILES_H_

@@ -8,8 +8,6 @@
 #include "ldraw/format.h"
 #include "ldraw/format_compact.h"
 
-namespace {
-
 // Every number of a record goes through here. The compact text is never
 // longer than the six-decimal one.
 void AppendPoint(std::string& record, const Point3& point,
@@ -22,6 +20,8 @@ void AppendPoint(std::string& record, const Point3& point,
                             : FormatFixed6(value, text));
   }
 }
+
+namespace {
 
 // The six-decimal text of `value` in `text`, without the sign of a value
 // that rounds to zero: "-0.000000" is the same point as "0.000000".

@@ -2,6 +2,7 @@
 #define VANTREL_LDRAW_WRITER_H_
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,11 @@ enum class NumberStyle {
   kSixDecimals,  // FormatFixed6: 10.000000 -4.500000 0.000000
   kCompact,      // FormatCompact: 10 -4.5 0
 };
+
+/// Appends " x y z", the point's coordinates in the style `numbers`, to
+/// `record`: how every point of a written record is written.
+void AppendPoint(std::string& record, const Point3& point,
+                 NumberStyle numbers);
 
 /// Writes the trimmed line file: a header naming the line file, the surface
 /// file and this file by the paths given, one record per piece in `pieces`

@@ -35,25 +35,33 @@ struct PictureInput {
   std::string_view line_path;
   /// The options in effect as the command line gives them; empty: none.
   std::string_view options;
+  /// Whether the run drops the pieces behind each surface (--behind)
+  /// rather than those in front of it: the key says which.
+  bool behind = false;
 };
 
 /// Appends to `out` an SVG document (UTF-8, '\n' line ends) that draws the
-/// run in three orthographic views side by side (picture/layout.h), all at
-/// one scale, with a caption under them:
-///  - the triangles filled in a light translucent grey and outlined, so
-///    that a surface seen edge on shows as a line;
+/// run in three orthographic views laid out to fit 1400 pixels wide
+/// (picture/layout.h), with a caption under them:
+///  - the triangles filled, opaque, from the farthest to the nearest, in
+///    one shade where the view sees a surface's front and another where it
+///    sees its back; outlined only along their borders and folds
+///    (picture/outline.h); a surface seen edge on as a darker line;
 ///  - every line as read in thin red, and every line written in black over
 ///    it, a little wider, so that the red left over is what was trimmed
 ///    away;
-///  - a translucent blue dot under the lines at every cut point;
+///  - a translucent blue dot under the lines at every cut point, and a
+///    ring where a line was written as a point;
 ///  - the caption: the input files, the counts (triangles, lines, trims,
-///    lines written), the options and a key to the colours.
-/// Positions have at most two decimals. In each view, whatever falls on
-/// the same place as something drawn already is drawn once (lines seen end
-/// on, surfaces and lines that project onto each other), and a red line
-/// that a black one covers exactly is not drawn: that keeps the file of a
-/// large part small. The same input gives the same bytes on every
-/// platform.
+///    lines written), the options, a key to the marks that says which side
+///    of a surface the run drops, and scale bars.
+/// Strokes, dots and rings keep their size on screen when the picture is
+/// zoomed. Positions have at most two decimals. In each view, whatever
+/// falls on the same place as something drawn already is drawn once (lines
+/// seen end on, surfaces and lines that project onto each other), and a
+/// red line that a black one covers exactly is not drawn: that keeps the
+/// file of a large part small. The same input gives the same bytes on
+/// every platform.
 void WritePicture(const PictureInput& input, std::string& out);
 
 #endif  // VANTREL_PICTURE_PICTURE_H_

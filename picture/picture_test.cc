@@ -4,40 +4,47 @@
 
 #include <cstddef>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-// The box from (0, 0, 0) to (30, 10, 20), 18 pixels per unit (as in
-// layout_test.cc). Positions below are in pixels.
+// The cube from (0, 0, 0) to (40, 40, 40), its views in a row at 10.6
+// pixels per unit (as in layout_test.cc): 10 units are 106 pixels, 20 are
+// 212, 40 are 424. Positions below are in pixels.
 const std::vector<Triangle> kTriangles = {
-    // In the plane z = 0: a face in the front view, a line in the others.
-    {{0, 0, 0}, {30, 0, 0}, {0, 10, 0}},
-    // The same triangle wound the other way: drawn once.
-    {{0, 0, 0}, {0, 10, 0}, {30, 0, 0}},
+    // In z = 0, its normal toward -z: the front view sees its front.
+    {{0, 0, 0}, {0, 20, 0}, {40, 0, 0}},
+    // In z = 40, its normal toward +z: the front view sees its back.
+    {{0, 20, 40}, {40, 0, 40}, {40, 20, 40}},
+    // In z = 20, behind the first and falling on the same place in the
+    // front view: hidden there by the first, which is nearer.
+    {{0, 0, 20}, {40, 0, 20}, {0, 20, 20}},
 };
 const std::vector<Segment> kLines = {
-    {{0, 0, 20}, {30, 10, 20}},  // written as read
-    {{10, 0, 0}, {10, 10, 0}},   // cut at y = 5
-    {{0, 0, 0}, {0, 0, 20}},     // along z: a point in the front view
+    {{0, 0, 40}, {40, 40, 40}},   // written as read
+    {{20, 0, 0}, {20, 40, 0}},    // cut at y = 20
+    {{0, 0, 0}, {0, 0, 40}},      // along z: a point in the front view
+    {{40, 10, 10}, {40, 30, 10}}, // cut down to a point at y = 20
 };
 const std::vector<Segment> kWritten = {
-    {{0, 0, 20}, {30, 10, 20}},
-    {{10, 0, 0}, {10, 5, 0}},
-    {{0, 0, 0}, {0, 0, 20}},
+    {{0, 0, 40}, {40, 40, 40}},
+    {{20, 0, 0}, {20, 20, 0}},
+    {{0, 0, 0}, {0, 0, 40}},
+    {{40, 20, 10}, {40, 20, 10}},
 };
-const std::vector<Point3> kCuts = {{10, 5, 0}};
+const std::vector<Point3> kCuts = {{20, 20, 0}, {40, 20, 10}};
 
 PictureInput Input() {
   PictureInput input;
   input.triangles = kTriangles;
-  input.triangle_count = 2;
+  input.triangle_count = 3;
   input.lines = kLines;
   input.written = kWritten;
   input.cuts = kCuts;
-  input.trims = 1;
+  input.trims = 2;
   input.surface_path = "surface.ldr";
   input.line_path = "lines.ldr";
   return input;
@@ -50,8 +57,9 @@ std::string Picture(const PictureInput& input) {
 }
 
 // The path data of one view (0: front, 1: top, 2: right) by what it draws:
-// "surface", "read", "written", "cut"; absent when the view has no such
-// path.
+// "front", "back" (faces), "outline", "edge_on", "ring", "cut", "read",
+// "written"; absent when the view has no such path. Paths of one kind are
+// joined by '|', in their order; "order" holds the kinds in the order drawn.
 std::map<std::string, std::string> ViewPaths(const std::string& svg, int view) {
   std::size_t at = 0;
   for (int v = 0; v <= view; ++v) {
@@ -60,51 +68,190 @@ std::map<std::string, std::string> ViewPaths(const std::string& svg, int view) {
   }
   const std::size_t end = svg.find("</g>", at);
   const std::map<std::string, std::string> kinds = {
-      {"fill=\"#7d8590\"", "surface"},
+      {"fill=\"#d6dee8\"", "front"},
+      {"fill=\"#f3d6a4\"", "back"},
+      {"stroke=\"#8a94a0\"", "outline"},
+      {"stroke=\"#4f5966\"", "edge_on"},
+      {"stroke=\"#000\" stroke-width=\"10\"", "ring"},
+      {"stroke=\"#0a5cd6\"", "cut"},
       {"stroke=\"#e3120b\"", "read"},
-      {"stroke=\"#000\"", "written"},
-      {"stroke=\"#0a5cd6\"", "cut"}};
+      {"stroke=\"#000\" stroke-width=\"1.5\"", "written"}};
   std::map<std::string, std::string> paths;
   for (std::size_t p = svg.find("<path ", at); p < end;
        p = svg.find("<path ", p + 1)) {
     const std::size_t d = svg.find(" d=\"", p) + 4;
     const std::string data = svg.substr(d, svg.find('"', d) - d);
     const std::string element = svg.substr(p, d - p);
-    for (const auto& [mark, kind] : kinds)
-      if (element.find(mark) != std::string::npos) paths[kind] = data;
+    for (const auto& [mark, kind] : kinds) {
+      if (element.find(mark) == std::string::npos) continue;
+      std::string& joined = paths[kind];
+      joined.append(joined.empty() ? "" : "|").append(data);
+      std::string& order = paths["order"];
+      order.append(order.empty() ? "" : " ").append(kind);
+    }
   }
   return paths;
 }
 
 TEST(WritePictureTest, DrawsTheFrontView) {
   const auto paths = ViewPaths(Picture(Input()), 0);
-  // Both triangles as one, wound one way: (0, 0), (540, 0), (0, 180).
-  EXPECT_EQ(paths.at("surface"), "M0 0l540 0-540 180z");
-  // Red only where no black line covers it: the cut line's whole length.
-  EXPECT_EQ(paths.at("read"), "M180 0l0 180");
-  // The line along z is a point here and is not drawn.
-  EXPECT_EQ(paths.at("written"), "M0 0l540 180M180 0l0 90");
-  EXPECT_EQ(paths.at("cut"), "M180 90h0");
+  // The back of the farthest first, then the front of the nearest over it;
+  // the one between, hidden, is not drawn. Corners in x, then y, order,
+  // wound one way.
+  EXPECT_EQ(paths.at("back"), "M0 212l424-212 0 212z");
+  EXPECT_EQ(paths.at("front"), "M0 0l424 0-424 212z");
+  // Every edge is a border: none is shared by two triangles. The hidden
+  // triangle's fall on the first one's, and are drawn once.
+  EXPECT_EQ(paths.at("outline"),
+            "M0 0l0 212M0 0l424 0M0 212l424-212M0 212l424 0M424 0l0 212");
+  EXPECT_EQ(paths.count("edge_on"), 0u);
+  EXPECT_EQ(paths.at("ring"), "M424 212h0");
+  EXPECT_EQ(paths.at("cut"), "M212 212h0M424 212h0");
+  // Red only where no black line covers it.
+  EXPECT_EQ(paths.at("read"), "M212 0l0 424M424 106l0 212");
+  // The line along z is a point here, and the line written as a point is
+  // its ring: neither is a black line.
+  EXPECT_EQ(paths.at("written"), "M0 0l424 424M212 0l0 212");
+  // Surfaces from the farthest, then the marks, the dots under the lines.
+  EXPECT_EQ(paths.at("order"), "back front outline ring cut read written");
 }
 
 TEST(WritePictureTest, DrawsTheTopView) {
   const auto paths = ViewPaths(Picture(Input()), 1);
-  // The triangles seen edge on: one line along z = 0, at the bottom.
-  EXPECT_EQ(paths.at("surface"), "M0 360l540 0");
-  // The cut line is seen end on: nothing red is left to draw.
+  // Every triangle is seen edge on, at z = 0, 20 and 40 (424, 212 and 0
+  // pixels down); the one at z = 40 lies under the first line, which is
+  // drawn instead. The outline falls on the same lines and is not drawn.
+  EXPECT_EQ(paths.count("front"), 0u);
+  EXPECT_EQ(paths.count("back"), 0u);
+  EXPECT_EQ(paths.at("edge_on"), "M0 212l424 0M0 424l424 0");
+  EXPECT_EQ(paths.count("outline"), 0u);
+  EXPECT_EQ(paths.at("ring"), "M424 318h0");
+  EXPECT_EQ(paths.at("cut"), "M212 424h0M424 318h0");
+  // The cut lines are seen end on: nothing red is left to draw.
   EXPECT_EQ(paths.count("read"), 0u);
-  // Sorted by their first end, then by their second: (0, 360) comes
-  // before (540, 0).
-  EXPECT_EQ(paths.at("written"), "M0 0l0 360M0 0l540 0");
-  EXPECT_EQ(paths.at("cut"), "M180 360h0");
+  EXPECT_EQ(paths.at("written"), "M0 0l0 424M0 0l424 0");
 }
 
 TEST(WritePictureTest, DrawsTheRightView) {
   const auto paths = ViewPaths(Picture(Input()), 2);
-  EXPECT_EQ(paths.at("surface"), "M0 0l0 180");
-  EXPECT_EQ(paths.at("read"), "M0 0l0 180");
-  EXPECT_EQ(paths.at("written"), "M0 0l0 90M0 0l360 0M360 0l0 180");
-  EXPECT_EQ(paths.at("cut"), "M0 90h0");
+  // Edge on at z = 0 (under the written line there), 20 and 40.
+  EXPECT_EQ(paths.at("edge_on"), "M212 0l0 212M424 0l0 212");
+  EXPECT_EQ(paths.count("outline"), 0u);
+  EXPECT_EQ(paths.at("ring"), "M106 212h0");
+  EXPECT_EQ(paths.at("cut"), "M0 212h0M106 212h0");
+  EXPECT_EQ(paths.at("read"), "M0 0l0 424M106 106l0 212");
+  EXPECT_EQ(paths.at("written"), "M0 0l0 212M0 0l424 0M424 0l0 424");
+}
+
+// One triangle, wound one way or the other, in the plane each view faces:
+// the view that sees it face on shows its front or its back, the other
+// two see it edge on.
+TEST(WritePictureTest, ShadesTheSideEachViewSees) {
+  struct Case {
+    const char* name;
+    Triangle triangle;
+    int view;          // the view that sees it face on
+    const char* side;  // "front" or "back"
+  };
+  const Case cases[] = {
+      {"normal_to_-z", {{0, 0, 0}, {0, 20, 0}, {40, 0, 0}}, 0, "front"},
+      {"normal_to_+z", {{0, 0, 0}, {40, 0, 0}, {0, 20, 0}}, 0, "back"},
+      {"normal_to_-y", {{0, 0, 0}, {40, 0, 0}, {0, 0, 40}}, 1, "front"},
+      {"normal_to_+y", {{0, 0, 0}, {0, 0, 40}, {40, 0, 0}}, 1, "back"},
+      {"normal_to_+x", {{0, 0, 0}, {0, 20, 0}, {0, 0, 40}}, 2, "front"},
+      {"normal_to_-x", {{0, 0, 0}, {0, 0, 40}, {0, 20, 0}}, 2, "back"},
+  };
+  for (const Case& c : cases) {
+    PictureInput input;
+    input.triangles = std::span(&c.triangle, 1);
+    const std::string svg = Picture(input);
+    for (int view = 0; view < 3; ++view) {
+      const auto paths = ViewPaths(svg, view);
+      const std::string other = std::string(c.side) == "front" ? "back" : "front";
+      EXPECT_EQ(paths.count(c.side), view == c.view ? 1u : 0u)
+          << c.name << " view " << view;
+      EXPECT_EQ(paths.count(other), 0u) << c.name << " view " << view;
+      EXPECT_EQ(paths.count("edge_on"), view == c.view ? 0u : 1u)
+          << c.name << " view " << view;
+    }
+  }
+}
+
+// Two triangles on one place at one depth, a sheet's two sides: its front
+// is drawn. A triangle thinner than a pixel is drawn edge on, from its
+// first corner to its last: 40 units by 0.09 in the front view, 424 by
+// 0.95 pixels; by 0.1 units, 1.06 pixels, it is a face (seen from the
+// back: its normal is (0, -1600, 4)).
+TEST(WritePictureTest, DecidesTiesAndSliversOnPurpose) {
+  const std::vector<Triangle> sheet = {{{0, 0, 0}, {40, 0, 0}, {0, 40, 0}},
+                                       {{0, 0, 0}, {0, 40, 0}, {40, 0, 0}}};
+  const std::vector<Segment> cube = {{{0, 0, 0}, {40, 40, 40}}};
+  PictureInput input;
+  input.triangles = sheet;
+  input.lines = cube;
+  auto paths = ViewPaths(Picture(input), 0);
+  EXPECT_EQ(paths.count("back"), 0u);
+  EXPECT_EQ(paths.at("front"), "M0 0l424 0-424 424z");
+  for (const double height : {0.09, 0.1}) {
+    const Triangle sliver = {{0, 0, 0}, {40, 0, 0}, {40, height, 40}};
+    input.triangles = std::span(&sliver, 1);
+    paths = ViewPaths(Picture(input), 0);
+    if (height == 0.09) {
+      EXPECT_EQ(paths.at("edge_on"), "M0 0l424 0.95");
+      EXPECT_EQ(paths.count("back"), 0u);
+    } else {
+      EXPECT_EQ(paths.count("edge_on"), 0u);
+      EXPECT_EQ(paths.at("back"), "M0 0l424 0 0 1.06z");
+    }
+  }
+}
+
+// The key says which side of a surface the run drops.
+TEST(WritePictureTest, SaysWhichSideIsDropped) {
+  PictureInput input = Input();
+  EXPECT_NE(Picture(input).find(">Dropped: what lies in front of a surface<"),
+            std::string::npos);
+  input.behind = true;
+  EXPECT_NE(
+      Picture(input).find(">Dropped: what lies behind a surface (--behind)<"),
+      std::string::npos);
+}
+
+// A long, flat part's height is drawn longer, and its views and scale
+// bars say so: 620 by 20 by 420 units (layout_test.cc) at 464 / 210
+// pixels per half unit, 1.1 pixels per unit, height 9.05 times that, 10
+// pixels per unit.
+TEST(WritePictureTest, SaysWhereAnAxisIsDrawnLonger) {
+  const std::vector<Segment> box = {{{-310, 0, -210}, {310, 20, 210}}};
+  PictureInput input;
+  input.lines = box;
+  const std::string svg = Picture(input);
+  EXPECT_NE(svg.find(">Front (y \xC3\x97" "9.05)</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">Right (y \xC3\x97" "9.05)</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">Top</text>"), std::string::npos);
+  // The bars: 100 units are 110.48 pixels; 10 along y are 100.
+  EXPECT_NE(svg.find("h110.48m0-4v8\"/>"), std::string::npos);
+  EXPECT_NE(svg.find(">100 LDU</text>"), std::string::npos);
+  EXPECT_NE(svg.find("h100m0-4v8\"/>"), std::string::npos);
+  EXPECT_NE(svg.find(">10 LDU along y, drawn 9.05 times as long in Front and "
+                     "Right</text>"),
+            std::string::npos);
+}
+
+// Every stroke keeps its width when the picture is zoomed.
+TEST(WritePictureTest, KeepsEveryStrokesWidthWhenZoomed) {
+  const std::string svg = Picture(Input());
+  std::size_t strokes = 0;
+  for (std::size_t at = svg.find(" stroke=\""); at != std::string::npos;
+       at = svg.find(" stroke=\"", at + 1)) {
+    const std::size_t end = svg.find('>', at);
+    EXPECT_NE(svg.substr(at, end - at).find(
+                  " vector-effect=\"non-scaling-stroke\""),
+              std::string::npos)
+        << svg.substr(at, end - at);
+    ++strokes;
+  }
+  EXPECT_GT(strokes, 20u);
 }
 
 TEST(WritePictureTest, DrawsNothingForAnEmptyRun) {
@@ -123,7 +270,7 @@ TEST(WritePictureTest, CaptionsTheRun) {
   const std::string svg = Picture(input);
   EXPECT_NE(svg.find(">Surfaces: surface.ldr</text>"), std::string::npos);
   EXPECT_NE(svg.find(">Lines: lines.ldr</text>"), std::string::npos);
-  EXPECT_NE(svg.find(">2 triangles, 3 lines, 1 trim, 3 lines written</text>"),
+  EXPECT_NE(svg.find(">3 triangles, 4 lines, 2 trims, 4 lines written</text>"),
             std::string::npos);
   EXPECT_NE(svg.find(">Options: --only-crossings --no-limits</text>"),
             std::string::npos);
@@ -136,7 +283,7 @@ TEST(WritePictureTest, SaysWhenOnlySomeTrianglesAreDrawn) {
   input.triangle_count = 20'001;
   const std::string svg = Picture(input);
   EXPECT_NE(svg.find(">20001 triangles, "), std::string::npos);
-  EXPECT_NE(svg.find(">More than 20000 triangles: only the 2 that cross a "
+  EXPECT_NE(svg.find(">More than 20000 triangles: only the 3 that cross a "
                      "line are drawn</text>"),
             std::string::npos);
 }

@@ -588,7 +588,7 @@ expect_failure_keeps_folder() {  # code expected-stdout arguments...
 
 # The base run's standard output up to the moment it writes the trimmed
 # line file.
-until_writing=$'\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\n4 lines in file 2\n2 record(s) in Line file not read; first at line 14\nComputing intersections\n....\n2 trim(s) performed\nWriting output file\n'
+until_writing=$'\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\n4 lines in file 2\n1 sub-file reference(s) in Line file not followed; see --inline\n2 record(s) in Line file not read; first at line 14\nComputing intersections\n....\n2 trim(s) performed\nWriting output file\n'
 
 case_triangle_limit_keeps_outputs() {  # wine
   setup

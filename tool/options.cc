@@ -16,6 +16,8 @@ constexpr std::string_view kOptionLines =
     "  --version              show the version and quit\n"
     "  -L DIR, --library DIR  resolve the surface file's sub-files through "
     "the LDraw library in DIR\n"
+    "  --inline               follow the line file's sub-files too (needs "
+    "--library)\n"
     "  --only-crossings       trim a line only where it crosses a surface, "
     "not where it touches one\n"
     "  --conditional-lines    trim conditional lines (type 5) as lines, "
@@ -85,6 +87,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       command.help = true;
     } else if (arg == "--version") {
       command.version = true;
+    } else if (arg == "--inline") {
+      command.inline_files = true;
     } else if (arg == "--only-crossings") {
       command.only_crossings = true;
     } else if (arg == "--conditional-lines") {
@@ -145,6 +149,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
     }
   }
   for (; i < argc; ++i) command.paths.push_back(argv[i]);
+  if (command.inline_files && command.library == nullptr)
+    command.error = "--inline needs --library\n";
   return command;
 }
 
@@ -156,6 +162,7 @@ std::string OptionsInEffect(const CommandLine& command) {
   };
   if (command.library != nullptr)
     add(std::string("--library ") + command.library);
+  if (command.inline_files) add("--inline");
   if (command.only_crossings) add("--only-crossings");
   if (command.conditional_lines) add("--conditional-lines");
   if (command.split) add("--split");

@@ -9,6 +9,8 @@
 struct CommandLine {
   std::vector<const char*> paths;  // the arguments that are not options
   const char* library = nullptr;   // -L, --library: the library's folder
+  bool inline_files = false;       // --inline: follow the line file's
+                                   // sub-files
   const char* picture = nullptr;   // --picture: the picture's file
   bool only_crossings = false;     // --only-crossings
   bool conditional_lines = false;  // --conditional-lines
@@ -21,8 +23,8 @@ struct CommandLine {
   bool version = false;            // --version
   /// Empty when the command line reads, else the message that says why not:
   /// "Unknown option: <argument>\n", "Missing folder after --library\n",
-  /// "Missing file after --picture\n", "Missing number after --jobs\n" or
-  /// "Bad number after --jobs: <value>\n".
+  /// "Missing file after --picture\n", "Missing number after --jobs\n",
+  /// "Bad number after --jobs: <value>\n" or "--inline needs --library\n".
   std::string error;
 };
 
@@ -33,9 +35,10 @@ struct CommandLine {
 CommandLine ReadCommandLine(int argc, const char* const* argv);
 
 /// The options that change what a run writes, as a command line would give
-/// them, for the picture's caption: "--library DIR", "--only-crossings",
-/// "--conditional-lines", "--split", "--behind", "--no-limits", "--compact",
-/// in that order (--help's), separated by spaces; empty when there are none.
+/// them, for the picture's caption: "--library DIR", "--inline",
+/// "--only-crossings", "--conditional-lines", "--split", "--behind",
+/// "--no-limits", "--compact", in that order (--help's), separated by
+/// spaces; empty when there are none.
 std::string OptionsInEffect(const CommandLine& command);
 
 /// The usage line printed after a command line that doesn't read.

@@ -33,6 +33,7 @@ struct CommandLineCase {
   bool behind = false;
   int jobs = 0;
   const char* picture = nullptr;  // --picture: the file; null: none
+  bool inline_files = false;
 };
 
 const CommandLineCase kCommandLineCases[] = {
@@ -229,6 +230,19 @@ const CommandLineCase kCommandLineCases[] = {
     {.name = "picture_glued",
      .args = {"--pictures.svg", "s"},
      .error = "Unknown option: --pictures.svg\n"},
+    // --inline follows the line file's sub-files through the library, which
+    // may be given after it.
+    {.name = "inline_then_library",
+     .args = {"--inline", "s", "l", "t", "-L", "d"},
+     .paths = {"s", "l", "t"},
+     .library = "d",
+     .inline_files = true},
+    {.name = "inline_without_library",
+     .args = {"s", "l", "t", "--inline"},
+     .error = "--inline needs --library\n"},
+    {.name = "inline_after_double_dash_is_a_path",
+     .args = {"s", "--", "--inline"},
+     .paths = {"s", "--inline"}},
 };
 
 class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
@@ -255,6 +269,7 @@ TEST_P(CommandLineTest, ReadsOptionsAndPaths) {
   EXPECT_EQ(got.split, c.split);
   EXPECT_EQ(got.behind, c.behind);
   EXPECT_EQ(got.jobs, c.jobs);
+  EXPECT_EQ(got.inline_files, c.inline_files);
   if (c.picture == nullptr) {
     EXPECT_EQ(got.picture, nullptr);
   } else {
@@ -278,9 +293,9 @@ const OptionsInEffectCase kOptionsInEffectCases[] = {
     {"one", {"--no-limits", "s"}, "--no-limits"},
     {"all_in_a_fixed_order",
      {"--compact", "--behind", "--split", "--no-limits", "--conditional-lines",
-      "--only-crossings", "--library=C:\\LDraw dir", "s"},
-     "--library C:\\LDraw dir --only-crossings --conditional-lines --split "
-     "--behind --no-limits --compact"},
+      "--only-crossings", "--inline", "--library=C:\\LDraw dir", "s"},
+     "--library C:\\LDraw dir --inline --only-crossings --conditional-lines "
+     "--split --behind --no-limits --compact"},
 };
 
 class OptionsInEffectTest

@@ -57,6 +57,7 @@ void WriteRunPicture(TextWriter& out, const Trimmer& trimmer,
   input.surface_path = run.surface_path;
   input.line_path = run.line_path;
   input.options = run.options;
+  input.behind = run.behind;
 
   std::string svg;
   WritePicture(input, svg);

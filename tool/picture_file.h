@@ -20,6 +20,7 @@ struct RunPicture {
   std::string_view surface_path;
   std::string_view line_path;
   std::string_view options;             // OptionsInEffect
+  bool behind = false;                  // --behind: the key says so
 };
 
 /// Draws the run (picture/picture.h) to `out`, with the cut points that

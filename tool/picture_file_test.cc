@@ -51,8 +51,9 @@ TEST(WriteRunPictureTest, DrawsEveryTriangleUpToTheLimit) {
 }
 
 // Past the limit, only the crossed triangle: the box drawn is that of it
-// and the line, from (-1, -5, -1) to (3, 5, 3), 60 pixels per unit; in the
-// top view the triangle is (0, 240), (0, 0), (240, 240). Had the triangle
+// and the line, from (-1, -5, -1) to (3, 5, 3), 72.2 pixels per unit (the
+// views in a row, the tallest 10 units, 722 pixels); in the top view the
+// triangle is (0, 288.8), (0, 0), (288.8, 288.8). Had the triangle
 // without a plane shifted the count by one, a far triangle would stand
 // there.
 TEST(WriteRunPictureTest, PastTheLimitDrawsOnlyTheTrianglesThatCrossALine) {
@@ -62,8 +63,8 @@ TEST(WriteRunPictureTest, PastTheLimitDrawsOnlyTheTrianglesThatCrossALine) {
   EXPECT_NE(svg.find(">More than 20000 triangles: only the 1 that cross a "
                      "line are drawn<"),
             std::string::npos);
-  EXPECT_NE(svg.find(" d=\"M0 0l240 240-240 0z\""), std::string::npos);
-  EXPECT_EQ(svg.find("M0 0l240 240-240 0zM"), std::string::npos);
+  EXPECT_NE(svg.find(" d=\"M0 0l288.8 288.8-288.8 0z\""), std::string::npos);
+  EXPECT_EQ(svg.find("M0 0l288.8 288.8-288.8 0zM"), std::string::npos);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ PhaseResult ReadSettings(const CommandLine& command, RunSettings& settings) {
   settings.removed_path = paths == 4 ? command.paths[3] : nullptr;
   settings.picture_path = command.picture;
   settings.library = command.library;
+  settings.inline_files = command.inline_files;
 
   settings.limits_lifted = command.no_limits;
   settings.triangle_limit = command.no_limits ? kLiftedLimit : kTriangleLimit;

@@ -23,6 +23,7 @@ struct RunSettings {
   const char* removed_path = nullptr;  // null: not written
   const char* picture_path = nullptr;  // null: not drawn
   const char* library = nullptr;       // null: sub-files not followed
+  bool inline_files = false;           // the line file's sub-files followed
   // The readers.
   bool limits_lifted = false;
   std::size_t triangle_limit = kTriangleLimit;

@@ -101,11 +101,17 @@ TEST(SettingsTest, TakesThePathsInTheirPlaces) {
   EXPECT_STREQ(got.removed_path, "r");
   EXPECT_STREQ(got.picture_path, "p.svg");
   EXPECT_STREQ(got.library, "d");
+  EXPECT_FALSE(got.inline_files);
 
   ASSERT_EQ(Settle({"s", "l", "t"}, got), std::nullopt);
   EXPECT_EQ(got.removed_path, nullptr);
   EXPECT_EQ(got.picture_path, nullptr);
   EXPECT_EQ(got.library, nullptr);
+
+  ASSERT_EQ(Settle({"--inline", "s", "l", "t", "-L", "d"}, got),
+            std::nullopt);
+  EXPECT_TRUE(got.inline_files);
+  EXPECT_STREQ(got.library, "d");
 }
 
 struct SettingsErrorCase {
@@ -119,6 +125,8 @@ const SettingsErrorCase kSettingsErrorCases[] = {
     {"five_paths", {"s", "l", "t", "r", "x"}, ""},
     {"command_line_error_first", {"s", "-x"}, "Unknown option: -x\n"},
     {"missing_count", {"s", "l", "t", "-j"}, "Missing number after --jobs\n"},
+    {"inline_without_library", {"--inline", "s", "l", "t"},
+     "--inline needs --library\n"},
 };
 
 class SettingsErrorTest : public testing::TestWithParam<SettingsErrorCase> {};

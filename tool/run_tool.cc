@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ldraw/library_folders.h"
+#include "ldraw/line_files.h"
 #include "ldraw/reader.h"
 #include "ldraw/sets.h"
 #include "ldraw/subfiles.h"
@@ -38,11 +39,12 @@ struct Input {
 };
 
 // The run's inputs: the two files and, with a library, the sub-files, read
-// when the surface file is opened. `paths` names every file read, for the
-// outputs' clash checks.
+// when the surface file is opened (and, with --inline, the line file's).
+// `paths` names every file read, for the outputs' clash checks.
 struct Inputs {
   Input surface_file, line_file;
   SurfaceFiles surface_files;
+  LineFiles line_files;
   std::vector<std::string> paths;
 };
 
@@ -88,6 +90,38 @@ PhaseResult OpenInput(const char* path, Input& input) {
   return std::nullopt;
 }
 
+// The error of a sub-file that can't be followed, or nothing.
+PhaseResult LoadError(const LoadResult& loaded) {
+  switch (loaded.status) {
+    case LoadStatus::kOk:
+      break;
+    case LoadStatus::kNotFound: {
+      RunError error = FileError("Can't find sub-file", loaded.subject);
+      error.hint = "Referred to in " + loaded.referrer + ", line " +
+                   std::to_string(loaded.line) + "\n";
+      return error;
+    }
+    case LoadStatus::kCycle:
+      return FileError("Sub-file refers to itself", loaded.subject);
+    case LoadStatus::kUnreadable:
+    case LoadStatus::kTopUnreadable:
+      return CantOpen(loaded.subject);
+  }
+  return std::nullopt;
+}
+
+// With --inline, the line file's sub-files, read as the surface file's are.
+PhaseResult FollowLineSubfiles(const RunSettings& settings, Inputs& inputs) {
+  LibraryFolders library(settings.line_path, settings.library);
+  if (PhaseResult error = LoadError(inputs.line_files.Load(
+          *inputs.line_file.reader, settings.line_path, library,
+          settings.line_limit, settings.conditional_lines)))
+    return error;
+  for (std::string& path : inputs.line_files.SubfilePaths())
+    inputs.paths.push_back(std::move(path));
+  return std::nullopt;
+}
+
 // Opens the line file, then the surface file. With a library, the
 // sub-files are inputs too: every one is read here, before any output is
 // created, and its errors come first.
@@ -103,23 +137,10 @@ PhaseResult OpenInputs(const RunSettings& settings, Inputs& inputs) {
       inputs.surface_files.Load(*inputs.surface_file.reader,
                                 settings.surface_path, library,
                                 settings.triangle_limit);
-  switch (loaded.status) {
-    case LoadStatus::kOk:
-      break;
-    case LoadStatus::kNotFound: {
-      RunError error = FileError("Can't find sub-file", loaded.subject);
-      error.hint = "Referred to in " + loaded.referrer + ", line " +
-                   std::to_string(loaded.line) + "\n";
-      return error;
-    }
-    case LoadStatus::kCycle:
-      return FileError("Sub-file refers to itself", loaded.subject);
-    case LoadStatus::kUnreadable:
-    case LoadStatus::kSurfaceUnreadable:
-      return CantOpen(loaded.subject);
-  }
+  if (PhaseResult error = LoadError(loaded)) return error;
   for (std::string& path : inputs.surface_files.SubfilePaths())
     inputs.paths.push_back(std::move(path));
+  if (settings.inline_files) return FollowLineSubfiles(settings, inputs);
   return std::nullopt;
 }
 
@@ -170,6 +191,7 @@ PhaseResult ReadSurface(const RunSettings& settings, Inputs& inputs,
     case ReadResult::kOk:
       break;
     case ReadResult::kLimitExceeded:
+    case ReadResult::kRecordLimitExceeded:
       return TooMany("triangles", "file 1", settings.triangle_limit,
                      settings.limits_lifted);
     case ReadResult::kReadFailed:
@@ -185,18 +207,26 @@ PhaseResult ReadSurface(const RunSettings& settings, Inputs& inputs,
   return std::nullopt;
 }
 
-// Reads the lines; every other record goes to the removed-line file.
+// Reads the lines (with --inline, those of the sub-files too, placed);
+// every other record goes to the removed-line file.
 PhaseResult ReadLines(const RunSettings& settings, Inputs& inputs,
                       Output* removed, Console& console, Work& work) {
   console.Print("\nRead Line file...\n");
   TextWriter* removed_writer = removed ? &*removed->writer : nullptr;
-  switch (ReadLineFile(*inputs.line_file.reader, removed_writer, work.lines,
-                       settings.line_limit, settings.conditional_lines)) {
+  const ReadResult read =
+      settings.inline_files
+          ? inputs.line_files.Expand(work.lines, removed_writer,
+                                     settings.numbers)
+          : ReadLineFile(*inputs.line_file.reader, removed_writer, work.lines,
+                         settings.line_limit, settings.conditional_lines);
+  switch (read) {
     case ReadResult::kOk:
       break;
     case ReadResult::kLimitExceeded:
       return TooMany("lines", "file 2", settings.line_limit,
                      settings.limits_lifted);
+    case ReadResult::kRecordLimitExceeded:
+      return RunError{"Too many records in file 2\n", kExitLimit};
     case ReadResult::kReadFailed:
       return CantOpen(settings.line_path);
   }
@@ -204,6 +234,10 @@ PhaseResult ReadLines(const RunSettings& settings, Inputs& inputs,
     return CantWrite(removed->path);
   console.Print(Count(static_cast<int>(work.lines.lines.size()),
                       " lines in file 2\n"));
+  if (work.lines.unfollowed_references != 0)
+    console.Print(Count(work.lines.unfollowed_references,
+                        " sub-file reference(s) in Line file not followed; "
+                        "see --inline\n"));
   PrintUnread(work.lines.unread, "Line file", console);
   return std::nullopt;
 }
@@ -241,7 +275,8 @@ PhaseResult Write(const RunSettings& settings, const Trimmer& trimmer,
   WriteRunPicture(picture, trimmer,
                   {work.surfaces.triangles, work.lines.lines, work.pieces,
                    work.trims, settings.surface_path, settings.line_path,
-                   settings.options_in_effect});
+                   settings.options_in_effect,
+                   settings.dropped == DroppedSide::kBehind});
   if (!picture.Flush()) return CantWrite(outputs.picture->path);
   return std::nullopt;
 }
