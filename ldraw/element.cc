@@ -33,6 +33,11 @@ bool ScanSurfaceElement(int type, std::string_view fields, bool reversed,
   return false;
 }
 
+bool IsLineType(int type, ConditionalLines conditional) {
+  return type == kTypeLine || (type == kTypeConditionalLine &&
+                               conditional == ConditionalLines::kLines);
+}
+
 bool ScanLine(int type, std::string_view fields, ConditionalLines conditional,
               LineRecord& line) {
   double c[12];

@@ -39,6 +39,10 @@ enum class ConditionalLines {
   kLines,    // lines, read by the rules of type-2 records
 };
 
+/// True for the types a line file's lines are read from: 2, and 5 with
+/// `conditional` kLines.
+bool IsLineType(int type, ConditionalLines conditional);
+
 /// Reads the fields after the type of a type-2 record (and of a type-5
 /// record, with `conditional` kLines) as a line: a colour and six
 /// coordinates, the line's ends, or twelve, its ends and control points.

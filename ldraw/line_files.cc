@@ -61,7 +61,7 @@ class LineFiles::Reader : public SubfileTree::FileReader {
 
   bool Read(TextReader& in, int file,
             std::vector<SubfileTree::Placement>& references,
-            std::vector<std::string>& names, std::size_t& item_count,
+            std::vector<SubfileTree::Name>& names, std::size_t& item_count,
             Yield& own) override {
     const bool top = file == 0;
     if (files_.items_.size() <= static_cast<std::size_t>(file))
@@ -136,7 +136,7 @@ class LineFiles::Reader : public SubfileTree::FileReader {
         files_.vias_.push_back(
             Via{files_.Colour(colour), certified, top && certified && clip});
         references.push_back(p);
-        names.emplace_back(r.name);
+        names.push_back({std::string(r.name), records.line_number()});
         continue;
       }
       LineRecord line;
@@ -153,6 +153,9 @@ class LineFiles::Reader : public SubfileTree::FileReader {
         continue;
       }
       if (top) {
+        // Of a line's type but not a line: the line file's own are told of.
+        if (IsLineType(type, files_.conditional_))
+          files_.unread_.Add(records.line_number());
         keep_text();
         continue;
       }
@@ -288,6 +291,7 @@ ReadResult LineFiles::Expand(LineSet& lines, TextWriter* removed,
   if (yield.second > limit_) return ReadResult::kRecordLimitExceeded;
   lines.lines.reserve(lines.lines.size() +
                       static_cast<std::size_t>(yield.first));
+  lines.unread = unread_;
   Producer producer(*this, lines.lines);
   tree_.Walk(producer);
   if (removed == nullptr) return ReadResult::kOk;

@@ -55,7 +55,9 @@ class LineFiles {
   std::size_t LineCount() const;
 
   /// Appends the lines to `lines` and writes the removed-line file's
-  /// records to `removed` (when not null). When there are more lines than
+  /// records to `removed` (when not null). Sets `lines.unread` to the line
+  /// file's own records of a line's type that give no line (a followed
+  /// file's are not counted). When there are more lines than
   /// the limit, or more records from the followed files, does neither and
   /// returns kLimitExceeded or kRecordLimitExceeded.
   ReadResult Expand(LineSet& lines, TextWriter* removed,
@@ -102,6 +104,7 @@ class LineFiles {
   std::string texts_;  // the line file's records written as read, one after
                        // the other
   std::vector<std::pair<std::size_t, std::size_t>> text_spans_;  // in texts_
+  UnreadRecords unread_;  // the line file's own
   std::size_t limit_ = 0;
   ConditionalLines conditional_ = ConditionalLines::kRemoved;
 };

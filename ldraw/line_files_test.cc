@@ -21,6 +21,7 @@ struct Inlined {
   ReadResult read = ReadResult::kOk;
   std::size_t count = 0;  // LineCount()
   std::vector<LineRecord> lines;
+  UnreadRecords unread;
   std::string removed;
 };
 
@@ -39,6 +40,7 @@ Inlined Inline(const std::string& line_file, MemoryLibrary& library,
   r.read = files.Expand(lines, &removed, numbers);
   removed.Flush();
   r.lines = std::move(lines.lines);
+  r.unread = lines.unread;
   return r;
 }
 
@@ -329,11 +331,17 @@ struct ErrorCase {
   std::vector<std::pair<std::string, std::string>> files;
   LoadStatus status;
   std::string subject;
+  std::string referrer = "";  // kNotFound: the file that refers, and where
+  std::int64_t line = 0;
 };
 
 const ErrorCase kErrorCases[] = {
-    {"missing", Moved(0, 0, 0, "S\\Gone.DAT"), {}, LoadStatus::kNotFound,
-     "S\\Gone.DAT"},
+    {"missing", "0 x\n2 24 0 0 0 1 1 1\n" + Moved(0, 0, 0, "S\\Gone.DAT"), {},
+     LoadStatus::kNotFound, "S\\Gone.DAT", "lines.ldr", 3},
+    {"missing_deeper", Moved(0, 0, 0, "a.dat"),
+     {{"a.dat", "2 24 0 0 0 1 1 1\r\n" + Moved(0, 0, 0, "b.dat")},
+      {"b.dat", "0 b\r\n\r\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 gone.dat\r\n"}},
+     LoadStatus::kNotFound, "gone.dat", "b.dat", 3},
     {"cycle", Moved(0, 0, 0, "a.dat"),
      {{"a.dat", "2 24 0 0 0 1 1 1\n" + Moved(0, 0, 0, "b.dat")},
       {"b.dat", Moved(0, 0, 0, "A.dat")}},
@@ -355,9 +363,32 @@ TEST_P(InlineErrorTest, StopsAtTheFirst) {
   const Inlined r = Inline(c.line_file, library);
   EXPECT_EQ(r.load.status, c.status);
   EXPECT_EQ(r.load.subject, c.subject);
+  EXPECT_EQ(r.load.referrer, c.referrer);
+  EXPECT_EQ(r.load.line, c.line);
 }
 
 VANTREL_CASE_TABLE(InlineErrorTest, ErrorCase, kErrorCases);
+
+// The line file's own records of a line's type that give no line are
+// counted, from the text line of the first; a followed file's are not, and
+// type 5 is a line's type only with conditional lines.
+TEST(LineFiles, CountsTheLineFilesUnreadRecordsOnly) {
+  MemoryLibrary library;
+  library.Add("a.dat", "2 24 0 0 0 1,5 0 0\n2 24 0 0 0 1 0 0\n");
+  const std::string top = "0 x\n" + Moved(0, 0, 0, "a.dat") +
+                          "5 24 0 0 0 1 0 0 0 1 0\n2 24 0 0 0 1 0 0\n"
+                          "2 24 inf 0 0 1 0 0\n";
+  const Inlined plain = Inline(top, library);
+  ASSERT_EQ(plain.read, ReadResult::kOk);
+  EXPECT_EQ(plain.lines.size(), 2u);
+  EXPECT_EQ(plain.unread.count, 1);
+  EXPECT_EQ(plain.unread.first_line, 5);
+  const Inlined conditional =
+      Inline(top, library, kLineLimit, ConditionalLines::kLines);
+  ASSERT_EQ(conditional.read, ReadResult::kOk);
+  EXPECT_EQ(conditional.unread.count, 2);
+  EXPECT_EQ(conditional.unread.first_line, 3);
+}
 
 TEST(LineFiles, ListsTheSubfilesRead) {
   MemoryLibrary library;

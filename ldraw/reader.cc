@@ -22,6 +22,8 @@ ReadResult ReadSurfaceFile(TextReader& in, SurfaceSet& surfaces,
         return ReadResult::kLimitExceeded;
       surfaces.triangles.insert(surfaces.triangles.end(), element.triangles,
                                 element.triangles + count);
+    } else if (type == kTypeTriangle || type == kTypeQuadrilateral) {
+      surfaces.unread.Add(records.line_number());
     }
   }
   return in.failed() ? ReadResult::kReadFailed : ReadResult::kOk;
@@ -40,6 +42,8 @@ ReadResult ReadLineFile(TextReader& in, TextWriter* removed, LineSet& lines,
       lines.lines.push_back(line);
       continue;
     }
+    if (scanned && IsLineType(type, conditional))
+      lines.unread.Add(records.line_number());
     if (scanned && type == kTypeReference) ++lines.unfollowed_references;
     if (removed != nullptr) removed->Write(records.line());
   }

@@ -19,17 +19,20 @@ enum class ReadResult {
 /// `surfaces`; a quadrilateral q1 q2 q3 q4 gives (q1, q2, q3), then
 /// (q1, q3, q4). Type-1 records (sub-file references) are counted in
 /// `surfaces.unfollowed_references`, not followed; every other record is
-/// ignored. Stops at the first record that takes the count past `limit`;
-/// nothing past it is stored.
+/// ignored. A type-3 or type-4 record that is not a complete, finite
+/// element is counted in `surfaces.unread`. Stops at the first record that
+/// takes the count past `limit`; nothing past it is stored.
 ReadResult ReadSurfaceFile(TextReader& in, SurfaceSet& surfaces,
                            std::size_t limit = kTriangleLimit);
 
 /// Appends the lines of the line file's type-2 records to `lines` (and
 /// those of its type-5 records, with `conditional` kLines: a colour and
 /// twelve coordinates, the last six the control points), and copies every
-/// other record, whole and in order, to `removed` (when not null). Stops at
-/// the record that takes the count past `limit`. Type-1 records (sub-file
-/// references) are counted in `lines.unfollowed_references`.
+/// other record, whole and in order, to `removed` (when not null). A record
+/// of a line's type that is not a complete, finite line is one of those,
+/// and is counted in `lines.unread` too. Stops at the record that takes the
+/// count past `limit`. Type-1 records (sub-file references) are counted in
+/// `lines.unfollowed_references`.
 ReadResult ReadLineFile(TextReader& in, TextWriter* removed, LineSet& lines,
                         std::size_t limit = kLineLimit,
                         ConditionalLines conditional =

@@ -512,4 +512,88 @@ TEST_P(ReadLineFileLimitTest, CountsLines) {
 
 VANTREL_CASE_TABLE(ReadLineFileLimitTest, LineLimitCase, kLineLimitCases);
 
+// Records of an element's type that the readers can't read: how many, and
+// the text line of the first.
+enum class Reader { kSurface, kLines, kLinesWithConditional };
+
+struct UnreadCase {
+  const char* name;
+  Reader reader;
+  std::string input;
+  std::int64_t count;
+  std::int64_t first_line;
+  LineEnds line_ends = LineEnds::kLf;
+};
+
+const UnreadCase kUnreadCases[] = {
+    {"surface_decimal_comma", Reader::kSurface,
+     kTriangle + "3 16 1,5 2 3 4 5 6 7 8 9\n", 1, 2},
+    {"surface_quadrilateral_missing_a_field", Reader::kSurface,
+     "0 c\n" + kQuadrilateral + "4 16 1 2 3 4 5 6 7 8 9 10 11\n", 1, 3},
+    {"surface_inf_twice", Reader::kSurface,
+     "3 16 inf 2 3 4 5 6 7 8 9\n" + kTriangle + "3 16 1 2 3 4 5 -inf 7 8 9\n",
+     2, 1},
+    {"surface_first_record", Reader::kSurface, "3 16 1 2\n" + kTriangle, 1, 1},
+    // The type is read after the byte-order mark.
+    {"surface_byte_order_mark", Reader::kSurface,
+     kByteOrderMark + "3 16 1,5 2 3 4 5 6 7 8 9\n", 1, 1},
+    // A CR LF is one line end, read as Windows text or not; a lone CR is
+    // none.
+    {"surface_crlf_line_numbers", Reader::kSurface,
+     "0 a\r\n0 b\r\n\r\n3 16 x\r\n", 1, 4, LineEnds::kCrLf},
+    {"surface_crlf_read_as_lf", Reader::kSurface,
+     "0 a\r\n0 b\r\n\r\n3 16 x\r\n", 1, 4},
+    {"surface_lone_cr", Reader::kSurface, "0 a\rb\n3 16 x\n", 1, 2},
+    // "3.5" is type 3 by the reader's rule, and then no triangle.
+    {"surface_type_with_a_fraction", Reader::kSurface,
+     "3.5 16 1 2 3 4 5 6 7 8 9\n", 1, 1},
+    {"surface_other_types_not_counted", Reader::kSurface,
+     kTriangle + "2 24 bad\n5 24 bad\n1 16 bad\n0 3 16 bad\nthree 16\n\n", 0,
+     0},
+    {"lines_decimal_comma", Reader::kLines, "2 24 1,5 2 3 4 5 6\n", 1, 1},
+    {"lines_missing_a_field", Reader::kLines, kLine + "2 24 1 2 3 4 5\n", 1,
+     2},
+    {"lines_inf_and_nan", Reader::kLines,
+     kLine + kLine + "2 24 inf 2 3 4 5 6\n" + kLine + "2 24 1 2 3 nan 5 6\n",
+     2, 3},
+    {"lines_byte_order_mark_first_record", Reader::kLines,
+     kByteOrderMark + "2 24 1 2\n" + kLine, 1, 1},
+    {"lines_crlf_line_numbers", Reader::kLines, "0 a\r\n\r\n2 24 x\r\n", 1, 3,
+     LineEnds::kCrLf},
+    {"lines_other_types_not_counted", Reader::kLines,
+     kLine + "3 16 bad\n4 16\n1 16 bad\n0 2 24\n5 24 1 2\n", 0, 0},
+    {"conditional_missing_control_points", Reader::kLinesWithConditional,
+     kLine + "5 24 1 2 3 4 5 6\n", 1, 2},
+    {"conditional_and_line", Reader::kLinesWithConditional,
+     "2 24 1\n5 24 1 2 3 4 5 6 7 8 9 10 11 inf\n", 2, 1},
+};
+
+class UnreadRecordsTest : public testing::TestWithParam<UnreadCase> {};
+
+TEST_P(UnreadRecordsTest, CountsThemFromTheFirst) {
+  const UnreadCase& c = GetParam();
+  TextReader in(std::string_view(c.input), c.line_ends);
+  UnreadRecords unread;
+  if (c.reader == Reader::kSurface) {
+    SurfaceSet surfaces;
+    ASSERT_EQ(ReadSurfaceFile(in, surfaces), ReadResult::kOk);
+    unread = surfaces.unread;
+  } else {
+    // They go to the removed-line file as before.
+    std::string removed_text;
+    TextWriter removed(&removed_text, LineEnds::kLf);
+    LineSet lines;
+    ASSERT_EQ(ReadLineFile(in, &removed, lines, kLineLimit,
+                           c.reader == Reader::kLines
+                               ? ConditionalLines::kRemoved
+                               : ConditionalLines::kLines),
+              ReadResult::kOk);
+    unread = lines.unread;
+  }
+  EXPECT_EQ(unread.count, c.count);
+  EXPECT_EQ(unread.first_line, c.first_line);
+}
+
+VANTREL_CASE_TABLE(UnreadRecordsTest, UnreadCase, kUnreadCases);
+
 }  // namespace

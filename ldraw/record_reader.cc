@@ -20,8 +20,7 @@ bool IsSpace(char c) {
 bool RecordReader::Next() {
   if (!in_.ReadLine(line_)) return false;
   fields_ = std::string_view(line_.data(), std::strlen(line_.c_str()));
-  if (first_) {
-    first_ = false;
+  if (++line_number_ == 1) {
     if (fields_.substr(0, kByteOrderMark.size()) == kByteOrderMark)
       fields_.remove_prefix(kByteOrderMark.size());
   }

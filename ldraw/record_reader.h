@@ -1,6 +1,7 @@
 #ifndef VANTREL_LDRAW_RECORD_READER_H_
 #define VANTREL_LDRAW_RECORD_READER_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,12 +22,15 @@ class RecordReader {
   const std::string& line() const { return line_; }
   /// The text that fields are scanned from.
   std::string_view fields() const { return fields_; }
+  /// The record's text line in the input, counted from 1 (a CR LF that the
+  /// platform reads as one line end counts once).
+  std::int64_t line_number() const { return line_number_; }
 
  private:
   TextReader& in_;
   std::string line_;
   std::string_view fields_;
-  bool first_ = true;
+  std::int64_t line_number_ = 0;
 };
 
 /// Reads the colour and then `count` coordinates from `fields`, which then

@@ -40,7 +40,7 @@ LoadResult SubfileTree::Load(TextReader& top, std::string_view top_path,
   struct Frame {
     int file;
     std::size_t next = 0;
-    std::vector<std::string> names;
+    std::vector<Name> names;
   };
   std::vector<Frame> stack;
 
@@ -85,14 +85,15 @@ LoadResult SubfileTree::Load(TextReader& top, std::string_view top_path,
       continue;
     }
     const std::size_t ref = frame.next++;
-    const std::string& name = frame.names[ref];
+    const std::string& name = frame.names[ref].name;
     int target;
     const std::string key = NameKey(name);
     if (const auto known = by_name.find(key); known != by_name.end()) {
       target = known->second;
     } else {
       std::string path;
-      if (!source.Find(name, path)) return {LoadStatus::kNotFound, name};
+      if (!source.Find(name, path))
+        return {LoadStatus::kNotFound, name, file.path, frame.names[ref].line};
       const auto [it, added] =
           by_path.emplace(std::move(path), static_cast<int>(files_.size()));
       if (added) {

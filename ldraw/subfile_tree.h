@@ -38,6 +38,11 @@ enum class LoadStatus {
 struct LoadResult {
   LoadStatus status = LoadStatus::kOk;
   std::string subject;
+  /// kNotFound: the file whose reference names no file (the top file's
+  /// path as given, or a sub-file's as found) and the reference's text line
+  /// in it, counted from 1.
+  std::string referrer = "";
+  std::int64_t line = 0;
 };
 
 /// How much a file yields, its references' yields included: two counts of
@@ -69,6 +74,13 @@ class SubfileTree {
     int file = -1;             // the file it names; set by Load
   };
 
+  /// The name a reference gives, as written, and its text line in its
+  /// file, counted from 1.
+  struct Name {
+    std::string name;
+    std::int64_t line = 0;
+  };
+
   /// Reads the files of a tree: what they hold is the reader's.
   class FileReader {
    public:
@@ -76,13 +88,13 @@ class SubfileTree {
 
     /// Reads the records of the tree's file number `file` (0 the file the
     /// tree starts from, the others in the order first referred to) from
-    /// `in`. Appends each reference to `references` and its name as
-    /// written to `names`, in file order; sets `items` to the number of its
+    /// `in`. Appends each reference to `references` and its name and line
+    /// to `names`, in file order; sets `items` to the number of its
     /// items and `own` to what they yield. False when `in` can't be read to
     /// its end.
     virtual bool Read(TextReader& in, int file,
                       std::vector<Placement>& references,
-                      std::vector<std::string>& names, std::size_t& items,
+                      std::vector<Name>& names, std::size_t& items,
                       Yield& own) = 0;
   };
 

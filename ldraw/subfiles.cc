@@ -12,10 +12,12 @@
 // whether or not it is a reference. Triangles are stored until there are
 // more than the limit: a file with more yields more than the limit at every
 // place it stands, so the rest of its triangles are never needed; its
-// references are all kept, since every file referred to is read.
+// references are all kept, since every file referred to is read. The
+// surface file's own records of type 3 or 4 that give no triangle are
+// counted as far as its triangles are stored.
 bool SurfaceFiles::Reader::Read(TextReader& in, int file,
                                 std::vector<SubfileTree::Placement>& references,
-                                std::vector<std::string>& names,
+                                std::vector<SubfileTree::Name>& names,
                                 std::size_t& items, Yield& own) {
   if (triangles_.size() <= static_cast<std::size_t>(file))
     triangles_.resize(static_cast<std::size_t>(file) + 1);
@@ -50,14 +52,18 @@ bool SurfaceFiles::Reader::Read(TextReader& in, int file,
       p.position = triangles.size();
       p.reverses = mirrors != inverted;
       references.push_back(p);
-      names.emplace_back(r.name);
+      names.push_back({std::string(r.name), records.line_number()});
       continue;
     }
     const bool full = triangles.size() > limit_;
     const bool reversed = certified && winding == Winding::kClockwise;
-    if (!full && ScanSurfaceElement(type, fields, reversed, element))
+    if (full) continue;
+    if (ScanSurfaceElement(type, fields, reversed, element))
       triangles.insert(triangles.end(), element.triangles,
                        element.triangles + element.count);
+    else if (file == 0 &&
+             (type == kTypeTriangle || type == kTypeQuadrilateral))
+      unread_.Add(records.line_number());
   }
   items = triangles.size();
   own = Yield{triangles.size(), 0};
@@ -68,8 +74,9 @@ LoadResult SurfaceFiles::Load(TextReader& surface,
                               std::string_view surface_path,
                               SubfileSource& source, std::size_t limit) {
   triangles_.clear();
+  unread_ = UnreadRecords{};
   limit_ = limit;
-  Reader reader(triangles_, limit);
+  Reader reader(triangles_, unread_, limit);
   return tree_.Load(surface, surface_path, source, reader,
                     Yield{static_cast<std::uint64_t>(limit) + 1, 0});
 }
@@ -92,6 +99,7 @@ std::size_t SurfaceFiles::TriangleCount() const {
 ReadResult SurfaceFiles::Expand(SurfaceSet& surfaces) const {
   const std::uint64_t count = tree_.TopYield().first;
   if (count > limit_) return ReadResult::kLimitExceeded;
+  surfaces.unread = unread_;
   std::vector<Triangle>& out = surfaces.triangles;
   out.reserve(out.size() + static_cast<std::size_t>(count));
 

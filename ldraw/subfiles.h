@@ -43,28 +43,34 @@ class SurfaceFiles {
   std::size_t TriangleCount() const;
 
   /// Appends the surface's triangles to `surfaces`, or, when they are more
-  /// than the limit, appends nothing and returns kLimitExceeded.
+  /// than the limit, appends nothing and returns kLimitExceeded. Sets
+  /// `surfaces.unread` to the surface file's own records of type 3 or 4
+  /// that give no triangle.
   ReadResult Expand(SurfaceSet& surfaces) const;
 
  private:
   // Reads a file's triangles (oriented by the file's own winding) and
-  // references.
+  // references, and counts the surface file's records that give none.
   class Reader : public SubfileTree::FileReader {
    public:
-    Reader(std::vector<std::vector<Triangle>>& triangles, std::size_t limit)
-        : triangles_(triangles), limit_(limit) {}
+    Reader(std::vector<std::vector<Triangle>>& triangles,
+           UnreadRecords& unread, std::size_t limit)
+        : triangles_(triangles), unread_(unread), limit_(limit) {}
     bool Read(TextReader& in, int file,
               std::vector<SubfileTree::Placement>& references,
-              std::vector<std::string>& names, std::size_t& items,
+              std::vector<SubfileTree::Name>& names, std::size_t& items,
               Yield& own) override;
 
    private:
     std::vector<std::vector<Triangle>>& triangles_;
+    UnreadRecords& unread_;
     std::size_t limit_;
   };
 
   SubfileTree tree_;
   std::vector<std::vector<Triangle>> triangles_;  // by file, as in tree_
+  UnreadRecords unread_;  // the surface file's, up to the triangle that
+                          // takes it past the limit
   std::size_t limit_ = 0;
 };
 

@@ -323,16 +323,18 @@ struct ErrorCase {
   std::vector<std::pair<std::string, std::string>> files;
   LoadStatus status;
   std::string subject;
+  std::string referrer = "";  // kNotFound: the file that refers, and where
+  std::int64_t line = 0;
 };
 
 const ErrorCase kErrorCases[] = {
     {"missing", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 S\\Gone.DAT\n", {},
-     LoadStatus::kNotFound, "S\\Gone.DAT"},
+     LoadStatus::kNotFound, "S\\Gone.DAT", "surface.ldr", 1},
     {"missing_deeper",
      At(0, 0, 0, "a.dat"),
      {{"a.dat", kTriangle + At(0, 0, 0, "b.dat")},
-      {"b.dat", At(0, 0, 0, "my gone file.dat")}},
-     LoadStatus::kNotFound, "my gone file.dat"},
+      {"b.dat", "0 b\r\n\r\n" + At(0, 0, 0, "my gone file.dat")}},
+     LoadStatus::kNotFound, "my gone file.dat", "b.dat", 3},
     {"refers_to_itself", "", {{"a.dat", At(0, 0, 0, "A.DAT")}},
      LoadStatus::kCycle, "A.DAT"},
     {"cycle_of_three", At(0, 0, 0, "a.dat"),
@@ -353,7 +355,7 @@ const ErrorCase kErrorCases[] = {
     // past the limit, and also to a file that yields nothing.
     {"missing_after_the_limit",
      Repeat(kTriangle, 1001) + At(0, 0, 0, "missing.dat"), {},
-     LoadStatus::kNotFound, "missing.dat"},
+     LoadStatus::kNotFound, "missing.dat", "surface.ldr", 1002},
     {"cycle_without_triangles", At(0, 0, 0, "a.dat"),
      {{"a.dat", At(0, 0, 0, "b.dat")}, {"b.dat", At(0, 0, 0, "a.dat")}},
      LoadStatus::kCycle, "a.dat"},
@@ -374,6 +376,8 @@ TEST_P(LoadErrorTest, StopsAtTheFirst) {
   const Resolved r = Resolve(surface, library);
   EXPECT_EQ(r.load.status, c.status);
   EXPECT_EQ(r.load.subject, c.subject);
+  EXPECT_EQ(r.load.referrer, c.referrer);
+  EXPECT_EQ(r.load.line, c.line);
 }
 
 VANTREL_CASE_TABLE(LoadErrorTest, ErrorCase, kErrorCases);
@@ -473,5 +477,28 @@ TEST_P(LimitTest, CountsBeforeProducing) {
 }
 
 VANTREL_CASE_TABLE(LimitTest, LimitCase, kLimitCases);
+
+}  // namespace
+
+namespace {
+
+// The surface file's own records of type 3 or 4 that give no triangle are
+// counted, from the text line of the first; a sub-file's are not.
+TEST(SurfaceFiles, CountsTheSurfaceFilesUnreadRecordsOnly) {
+  MemoryLibrary library;
+  library.Add("a.dat", "3 16 1,5 0 0 1 0 0 0 1 0\n" + kTriangle);
+  const std::string surface = "0 x\n" + At(0, 0, 0, "a.dat") +
+                              "4 16 0 0 0 1 0 0 1 1 0\n" + kTriangle +
+                              "3 16 nan 0 0 1 0 0 0 1 0\n";
+  TextReader in{std::string_view(surface)};
+  SurfaceFiles files;
+  ASSERT_EQ(files.Load(in, "surface.ldr", library, kTriangleLimit).status,
+            LoadStatus::kOk);
+  SurfaceSet surfaces;
+  ASSERT_EQ(files.Expand(surfaces), ReadResult::kOk);
+  EXPECT_EQ(surfaces.triangles.size(), 2u);
+  EXPECT_EQ(surfaces.unread.count, 2);
+  EXPECT_EQ(surfaces.unread.first_line, 3);
+}
 
 }  // namespace

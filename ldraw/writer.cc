@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ldraw/format.h"
 #include "ldraw/format_compact.h"
@@ -29,7 +31,35 @@ void AppendPath(std::string& record, std::string_view path) {
   for (const char c : path) record.push_back(c == '\r' || c == '\n' ? '?' : c);
 }
 
+// The six-decimal text of `value` in `text`, without the sign of a value
+// that rounds to zero: "-0.000000" is the same point as "0.000000".
+std::string_view SixDecimals(double value, char* text) {
+  std::string_view written(text, FormatFixed6(value, text));
+  if (written == "-0.000000") written.remove_prefix(1);
+  return written;
+}
+
 }  // namespace
+
+bool WrittenAsOnePoint(const Segment& segment) {
+  const Point3& a = segment.p1;
+  const Point3& b = segment.p2;
+  char text_a[kFixed6BufferSize];
+  char text_b[kFixed6BufferSize];
+  for (const auto& [u, v] : {std::pair{a.x, b.x}, std::pair{a.y, b.y},
+                             std::pair{a.z, b.z}}) {
+    // Equal values (0 and -0 among them) have one text.
+    if (u != v && SixDecimals(u, text_a) != SixDecimals(v, text_b))
+      return false;
+  }
+  return true;
+}
+
+void DropPointPieces(std::vector<LinePiece>& pieces) {
+  std::erase_if(pieces, [](const LinePiece& piece) {
+    return WrittenAsOnePoint(piece.segment);
+  });
+}
 
 void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
                           std::span<const LinePiece> pieces,

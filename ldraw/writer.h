@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ldraw/sets.h"
 #include "platform/text_file.h"
@@ -31,5 +32,16 @@ void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
                           std::string_view line_path,
                           std::string_view trimmed_path,
                           NumberStyle numbers = NumberStyle::kSixDecimals);
+
+/// True when `segment`'s two ends are written as one point: every
+/// coordinate of one end has the six-decimal text of the same coordinate of
+/// the other, "-0.000000" and "0.000000" counting as one text. The compact
+/// text is the six-decimal one shortened, zeros alike, so this is the same
+/// in either number style. A checker of parts refuses such a line.
+bool WrittenAsOnePoint(const Segment& segment);
+
+/// Removes from `pieces` every piece written as one point (its line's
+/// control points, if any, don't count), keeping the others in order.
+void DropPointPieces(std::vector<LinePiece>& pieces);
 
 #endif  // VANTREL_LDRAW_WRITER_H_

@@ -216,4 +216,90 @@ TEST_P(WritePiecesTest, WritesEachPieceAsItsLine) {
 
 VANTREL_CASE_TABLE(WritePiecesTest, PiecesCase, kPiecesCases);
 
+// A piece is one point when its ends have the same six-decimal text in
+// every coordinate, -0.000000 and 0.000000 alike. The texts in the
+// comments are the six-decimal ones.
+struct OnePointCase {
+  const char* name;
+  Segment segment;
+  bool one_point;
+};
+
+const OnePointCase kOnePointCases[] = {
+    {"same_point", {{1, -2, 3}, {1, -2, 3}}, true},
+    // 1.000000 both; the other coordinates equal.
+    {"shorter_than_half_a_millionth_in_x",
+     {{1.0000001, 2, 3}, {1.0000004, 2, 3}},
+     true},
+    {"shorter_than_half_a_millionth_in_z",
+     {{1, 2, -3.0000004}, {1, 2, -3.0000001}},
+     true},
+    // 5.000000, -7.000000 and 0.500000 in each end.
+    {"shorter_than_half_a_millionth_in_all_three",
+     {{5.0000003, -7.0000002, 0.4999996}, {5.0000001, -7.0000004, 0.5000004}},
+     true},
+    // -0.000000 against 0.000000, in one coordinate and in all three.
+    {"minus_zero_against_zero", {{-1e-7, 4, 4}, {0, 4, 4}}, true},
+    {"minus_zero_against_zero_in_all_three",
+     {{-1e-7, 3e-7, -4e-7}, {2e-7, -3e-7, 0}},
+     true},
+    {"negative_zero_double", {{-0.0, 1, 1}, {0.0, 1, 1}}, true},
+    // Less than half a millionth apart, but on either side of a step of
+    // the sixth decimal: 1.000000 against 1.000001.
+    {"across_a_rounding_step", {{1.0000004, 0, 0}, {1.0000006, 0, 0}}, false},
+    // 0.000000 against 0.000001.
+    {"a_millionth_in_z", {{0, 0, 0}, {0, 0, 1e-6}}, false},
+    // 0.000000 against -0.000001: only a zero's sign is passed over.
+    {"minus_zero_against_minus_a_millionth",
+     {{-1e-7, 0, 0}, {-1e-6, 0, 0}},
+     false},
+    {"apart_in_y_only", {{2, 0, 2}, {2, 1, 2}}, false},
+};
+
+class WrittenAsOnePointTest : public testing::TestWithParam<OnePointCase> {};
+
+TEST_P(WrittenAsOnePointTest, ComparesTheWrittenText) {
+  const OnePointCase& c = GetParam();
+  EXPECT_EQ(WrittenAsOnePoint(c.segment), c.one_point);
+  // Either way round.
+  EXPECT_EQ(WrittenAsOnePoint({c.segment.p2, c.segment.p1}), c.one_point);
+}
+
+VANTREL_CASE_TABLE(WrittenAsOnePointTest, OnePointCase, kOnePointCases);
+
+// Pieces written as one point go, the others stay in their order; a piece
+// of a conditional line goes by its ends alone, whatever its control points.
+TEST(DropPointPiecesTest, DropsPointsKeepsTheRestInOrder) {
+  LineSet lines;
+  lines.lines = {kEdge, kConditional};
+  std::vector<LinePiece> pieces = {
+      {{{0, 0, 0}, {0, 3, 0}}, 0},
+      {{{0, 3, 0}, {0, 3.0000003, 0}}, 0},     // 3.000000 both: goes
+      {{{1, 0, 0}, {1, 2e-7, 0}}, 1},          // conditional, 0.000000: goes
+      {{{1, 5, 0}, {1, 5.0000006, 0}}, 1},     // 5.000001: stays
+      {{{0, 7, -1e-7}, {0, 7, 0}}, 0},         // -0.000000: goes
+      {{{0, 7, 0}, {0, 10, 0}}, 0},
+  };
+  DropPointPieces(pieces);
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[0].segment.p2.y, 3);
+  EXPECT_EQ(pieces[1].line, 1u);
+  EXPECT_EQ(pieces[1].segment.p2.y, 5.0000006);
+  EXPECT_EQ(pieces[2].segment.p1.y, 7);
+  std::string text;
+  {
+    TextWriter out(&text, LineEnds::kLf);
+    WriteTrimmedLineFile(out, lines, pieces, "s.ldr", "l.ldr", "t.ldr");
+    EXPECT_TRUE(out.Flush());
+  }
+  EXPECT_EQ(text,
+            "0 Lines l.ldr trimmed by s.ldr\n0 Name: t.ldr\n"
+            "0 Author: Kolvane\n0\n"
+            "2 24 0.000000 0.000000 0.000000 0.000000 3.000000 0.000000\n"
+            "5 24 1.000000 5.000000 0.000000 1.000000 5.000001 0.000000 "
+            "2.000000 0.500000 -3.000000 -0.250000 0.000000 4.000000\n"
+            "2 24 0.000000 7.000000 0.000000 0.000000 10.000000 0.000000\n"
+            "0\n");
+}
+
 }  // namespace

@@ -144,11 +144,11 @@ expect_base_outputs() {
   expect_no_stderr
 }
 
-# A refused output: its message, the pause, exit code 2, the inputs as they
-# were and no output created.
+# A refused output: its message and why, the pause, exit code 2, the inputs
+# as they were and no output created.
 expect_refused() {  # code path-in-message
   expect_code 2 "$1"
-  expect_stdout "Can't create file\n%s\nPress <Enter> to quit" "$2"
+  expect_stdout "Can't create file\n%s\nIt names an input or another output\nPress <Enter> to quit" "$2"
   expect_inputs_intact
   expect_absent trimmed.ldr removed.ldr
   expect_no_stderr
@@ -233,7 +233,7 @@ case_pause_stdin_closed() {
   setup
   tool surface.ldr lines.ldr <&- >"$out"
   expect_code 1 $?
-  expect_stdout "Usage: Vantrel LdrawTriQuadFile LdrawLineFile LdrawTrimmedLineFileOut [LdrawLineRemovedFile]\nPress <Enter> to quit"
+  expect_stdout "Usage: Vantrel LdrawTriQuadFile LdrawLineFile LdrawTrimmedLineFileOut [LdrawLineRemovedFile]\nSee vantrel --help for the options\nPress <Enter> to quit"
   expect_no_stderr
 }
 
@@ -475,7 +475,7 @@ case_trimmed_is_symbolic_link_to_subfile() {
   tool --library lib surface.ldr lines.ldr link.ldr </dev/null >"$out"
   local code=$?
   expect_code 2 "$code"
-  expect_stdout "Can't create file\nlink.ldr\nPress <Enter> to quit"
+  expect_stdout "Can't create file\nlink.ldr\nIt names an input or another output\nPress <Enter> to quit"
   expect_file lib/p/sub.dat "$work.sub"
   expect_absent trimmed.ldr removed.ldr
   expect_no_stderr
@@ -541,7 +541,7 @@ case_1001st_line_after_100000_comments() {
   echo '2 16 0 0 0 0 10 0' >>lines.ldr
   tool surface.ldr lines.ldr trimmed.ldr removed.ldr </dev/null >"$out"
   expect_code 3 $?
-  expect_stdout "\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\nToo many lines in file 2\nPress <Enter> to quit"
+  expect_stdout "\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\nToo many lines in file 2\nAt most 1000 lines; --no-limits allows 10000000\nPress <Enter> to quit"
   expect_only surface.ldr lines.ldr
   expect_no_stderr
 }
@@ -588,12 +588,12 @@ expect_failure_keeps_folder() {  # code expected-stdout arguments...
 
 # The base run's standard output up to the moment it writes the trimmed
 # line file.
-until_writing=$'\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\n4 lines in file 2\n1 sub-file reference(s) in Line file not followed; see --inline\nComputing intersections\n....\n2 trim(s) performed\nWriting output file\n'
+until_writing=$'\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\n4 lines in file 2\n1 sub-file reference(s) in Line file not followed; see --inline\n2 record(s) in Line file not read; first at line 14\nComputing intersections\n....\n2 trim(s) performed\nWriting output file\n'
 
 case_triangle_limit_keeps_outputs() {  # wine
   setup
   yes '3 16 -1 5 -1 -1 5 3 3 5 -1' | head -n 1001 >surface.ldr
-  expect_failure_keeps_folder 3 "\nRead Tri/Quad file...\nToo many triangles in file 1\nPress <Enter> to quit" \
+  expect_failure_keeps_folder 3 "\nRead Tri/Quad file...\nToo many triangles in file 1\nAt most 1000 triangles; --no-limits allows 10000000\nPress <Enter> to quit" \
     surface.ldr lines.ldr trimmed.ldr removed.ldr
 }
 
@@ -601,7 +601,7 @@ case_line_limit_keeps_outputs() {  # wine
   # The removed-line file has had the records before the limit.
   setup
   yes '2 16 0 0 0 0 10 0' | head -n 1000 >>lines.ldr
-  expect_failure_keeps_folder 3 "\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\nToo many lines in file 2\nPress <Enter> to quit" \
+  expect_failure_keeps_folder 3 "\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\nToo many lines in file 2\nAt most 1000 lines; --no-limits allows 10000000\nPress <Enter> to quit" \
     surface.ldr lines.ldr trimmed.ldr removed.ldr
 }
 
@@ -1054,7 +1054,7 @@ case_output_in_folder_without_new_files_kept_on_failure() {
   snapshot
   tool_as_runner surface.ldr lines.ldr out/o.ldr </dev/null >"$out"
   expect_code 3 $?
-  expect_stdout "\nRead Tri/Quad file...\nToo many triangles in file 1\nPress <Enter> to quit"
+  expect_stdout "\nRead Tri/Quad file...\nToo many triangles in file 1\nAt most 1000 triangles; --no-limits allows 10000000\nPress <Enter> to quit"
   expect_as_before
   expect_no_stderr
 }

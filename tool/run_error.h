@@ -1,6 +1,7 @@
 #ifndef VANTREL_TOOL_RUN_ERROR_H_
 #define VANTREL_TOOL_RUN_ERROR_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,11 +16,13 @@ enum ExitCode : int {
   kExitLimit = 3,  // too many triangles or lines
 };
 
-/// Why a run ends before its end: the message it prints, then the pause,
-/// then the exit code.
+/// Why a run ends before its end: the message it prints, then the hint,
+/// then the pause, then the exit code.
 struct RunError {
   std::string message;
   int code = kExitFile;
+  /// A line after the message that says what to do about it; empty: none.
+  std::string hint = {};
 };
 
 /// What each phase of a run returns: an error, or nothing when the run goes
@@ -39,5 +42,12 @@ inline RunError CantCreate(std::string_view path) {
 inline RunError CantWrite(std::string_view path) {
   return FileError("Can't write file", path);
 }
+
+/// An input's `limit` exceeded: "Too many <items> in <file>\n", exit code
+/// kExitLimit. Its hint gives the limit and, unless it is the lifted one,
+/// the option that lifts it: "At most 1000 triangles; --no-limits allows
+/// 10000000\n", or with the limits lifted "At most 10000000 triangles\n".
+RunError TooMany(std::string_view items, std::string_view file,
+                 std::size_t limit, bool lifted);
 
 #endif  // VANTREL_TOOL_RUN_ERROR_H_

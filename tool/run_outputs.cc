@@ -4,6 +4,16 @@
 
 #include "platform/same_file.h"
 
+namespace {
+
+RunError Clash(const char* path) {
+  RunError error = CantCreate(path);
+  error.hint = "It names an input or another output\n";
+  return error;
+}
+
+}  // namespace
+
 Output& RunOutputs::Add(const char* path, int written) {
   Output& output = outputs_.emplace_back();
   output.path = path;
@@ -21,10 +31,10 @@ PhaseResult RunOutputs::RefuseClashes(
     std::span<const std::string> inputs) const {
   for (const Output& output : outputs_) {
     for (const std::string& input : inputs)
-      if (SameFile(output.path, input.c_str())) return CantCreate(output.path);
+      if (SameFile(output.path, input.c_str())) return Clash(output.path);
     for (const Output& other : outputs_)
       if (other.written < output.written && SameFile(output.path, other.path))
-        return CantCreate(output.path);
+        return Clash(output.path);
   }
   return std::nullopt;
 }

@@ -37,7 +37,8 @@ class RunOutputs {
   /// The first output, in order, that names one of `inputs` or an output
   /// written before it: an output replaces what stands at its path (or,
   /// written in place, truncates it), so it is refused before any output
-  /// is created. Then "Can't create file".
+  /// is created. Then "Can't create file", with the hint "It names an
+  /// input or another output".
   PhaseResult RefuseClashes(std::span<const std::string> inputs) const;
 
   /// Creates every output, in order; stops at the first that can't be

@@ -1,10 +1,19 @@
 #include "tool/run_settings.h"
 
+namespace {
+
+// A command line that doesn't read: what is wrong with it, if it says, then
+// the usage line, and where the options are told.
+RunError UsageError(const std::string& what) {
+  return {what + Usage(), kExitUsage, "See vantrel --help for the options\n"};
+}
+
+}  // namespace
+
 PhaseResult ReadSettings(const CommandLine& command, RunSettings& settings) {
-  if (!command.error.empty())
-    return RunError{command.error + Usage(), kExitUsage};
+  if (!command.error.empty()) return UsageError(command.error);
   const std::size_t paths = command.paths.size();
-  if (paths < 3 || paths > 4) return RunError{Usage(), kExitUsage};
+  if (paths < 3 || paths > 4) return UsageError("");
   settings.surface_path = command.paths[0];
   settings.line_path = command.paths[1];
   settings.trimmed_path = command.paths[2];

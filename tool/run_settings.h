@@ -41,7 +41,8 @@ struct RunSettings {
 
 /// Reads `command` (neither --help nor --version) into `settings`. Errors:
 /// the command line's own, then the wrong number of paths (three or four
-/// are taken), each followed by the usage line.
+/// are taken), each followed by the usage line and, as its hint, "See
+/// vantrel --help for the options".
 PhaseResult ReadSettings(const CommandLine& command, RunSettings& settings);
 
 #endif  // VANTREL_TOOL_RUN_SETTINGS_H_

@@ -137,6 +137,7 @@ TEST_P(SettingsErrorTest, EndsTheRunWithTheUsageLine) {
   const PhaseResult got = Settle(c.args, settings);
   ASSERT_NE(got, std::nullopt);
   EXPECT_EQ(got->message, c.message + kUsageLine);
+  EXPECT_EQ(got->hint, "See vantrel --help for the options\n");
   EXPECT_EQ(got->code, kExitUsage);
 }
 

@@ -68,6 +68,18 @@ std::string Count(std::int64_t n, std::string_view text) {
   return std::to_string(n).append(text);
 }
 
+// The note on a file's records of an element's type that could not be
+// read, or nothing when there were none: they are not lost in silence.
+void PrintUnread(const UnreadRecords& unread, std::string_view file,
+                 Console& console) {
+  if (unread.count == 0) return;
+  console.Print(Count(unread.count, " record(s) in ")
+                    .append(file)
+                    .append(" not read; first at line ")
+                    .append(std::to_string(unread.first_line))
+                    .append("\n"));
+}
+
 // Opens an input and reads ahead its first block, so that a path that can
 // be opened but not read (a directory) fails here, in the opening order.
 PhaseResult OpenInput(const char* path, Input& input) {
@@ -83,8 +95,12 @@ PhaseResult LoadError(const LoadResult& loaded) {
   switch (loaded.status) {
     case LoadStatus::kOk:
       break;
-    case LoadStatus::kNotFound:
-      return FileError("Can't find sub-file", loaded.subject);
+    case LoadStatus::kNotFound: {
+      RunError error = FileError("Can't find sub-file", loaded.subject);
+      error.hint = "Referred to in " + loaded.referrer + ", line " +
+                   std::to_string(loaded.line) + "\n";
+      return error;
+    }
     case LoadStatus::kCycle:
       return FileError("Sub-file refers to itself", loaded.subject);
     case LoadStatus::kUnreadable:
@@ -176,7 +192,8 @@ PhaseResult ReadSurface(const RunSettings& settings, Inputs& inputs,
       break;
     case ReadResult::kLimitExceeded:
     case ReadResult::kRecordLimitExceeded:
-      return RunError{"Too many triangles in file 1\n", kExitLimit};
+      return TooMany("triangles", "file 1", settings.triangle_limit,
+                     settings.limits_lifted);
     case ReadResult::kReadFailed:
       return CantOpen(settings.surface_path);
   }
@@ -186,6 +203,7 @@ PhaseResult ReadSurface(const RunSettings& settings, Inputs& inputs,
     console.Print(Count(work.surfaces.unfollowed_references,
                         " sub-file reference(s) in Tri/Quad file not "
                         "followed; see --library\n"));
+  PrintUnread(work.surfaces.unread, "Tri/Quad file", console);
   return std::nullopt;
 }
 
@@ -205,7 +223,8 @@ PhaseResult ReadLines(const RunSettings& settings, Inputs& inputs,
     case ReadResult::kOk:
       break;
     case ReadResult::kLimitExceeded:
-      return RunError{"Too many lines in file 2\n", kExitLimit};
+      return TooMany("lines", "file 2", settings.line_limit,
+                     settings.limits_lifted);
     case ReadResult::kRecordLimitExceeded:
       return RunError{"Too many records in file 2\n", kExitLimit};
     case ReadResult::kReadFailed:
@@ -219,6 +238,7 @@ PhaseResult ReadLines(const RunSettings& settings, Inputs& inputs,
     console.Print(Count(work.lines.unfollowed_references,
                         " sub-file reference(s) in Line file not followed; "
                         "see --inline\n"));
+  PrintUnread(work.lines.unread, "Line file", console);
   return std::nullopt;
 }
 
@@ -234,6 +254,10 @@ void Trim(const RunSettings& settings, const Trimmer& trimmer,
       trimmer, work.lines.lines, settings.cut, threads,
       [&console](std::size_t n) { console.Print(std::string(n, '.')); },
       work.pieces);
+  // Split lines are meant to be kept as they are written: a piece that the
+  // six decimals make one point goes, and neither the count nor the
+  // picture shows it.
+  if (settings.cut == CutMode::kSplit) DropPointPieces(work.pieces);
   console.Print(std::string("\n").append(
       Count(work.trims, " trim(s) performed\n")));
 }
@@ -303,7 +327,7 @@ int RunTool(int argc, char** argv) {
     return kExitSuccess;
   }
   if (const PhaseResult error = Run(command, console)) {
-    console.Print(error->message);
+    console.Print(error->message + error->hint);
     PauseBeforeExit(console);
     return error->code;
   }
