@@ -139,10 +139,10 @@ for workload in "${workloads[@]}"; do
     mapfile -t cat_files <files.txt
     cat_files+=(lines.ldr)
   elif [[ $workload == tiled:* ]]; then
-    spec=${workload#tiled:}
-    part=${spec%:*}
+    tiling=${workload#tiled:}
+    part=${tiling%:*}
     [[ $part == *.dat ]] || part=$part.dat
-    "$maker" --tiled "$library" "$part" "${spec##*:}" surface.ldr lines.ldr \
+    "$maker" --tiled "$library" "$part" "${tiling##*:}" surface.ldr lines.ldr \
       files.txt 2>maker.log || { cat maker.log >&2; exit 1; }
     tool_args=("${jobs[@]}" --library "$library" --no-limits
                surface.ldr lines.ldr trimmed.ldr)
