@@ -68,6 +68,18 @@ std::string Count(std::int64_t n, std::string_view text) {
   return std::to_string(n).append(text);
 }
 
+// "K sub-file reference(s) in <file> not followed; see <option>", when K
+// is not 0.
+void PrintUnfollowed(std::int64_t references, std::string_view file,
+                     std::string_view option, Console& console) {
+  if (references == 0) return;
+  console.Print(Count(references, " sub-file reference(s) in ")
+                    .append(file)
+                    .append(" not followed; see ")
+                    .append(option)
+                    .append("\n"));
+}
+
 // The note on a file's records of an element's type that could not be
 // read, or nothing when there were none: they are not lost in silence.
 void PrintUnread(const UnreadRecords& unread, std::string_view file,
@@ -199,10 +211,8 @@ PhaseResult ReadSurface(const RunSettings& settings, Inputs& inputs,
   }
   console.Print(Count(static_cast<int>(work.surfaces.triangles.size()),
                       " triangles in Tri/Quad file\n"));
-  if (work.surfaces.unfollowed_references != 0)
-    console.Print(Count(work.surfaces.unfollowed_references,
-                        " sub-file reference(s) in Tri/Quad file not "
-                        "followed; see --library\n"));
+  PrintUnfollowed(work.surfaces.unfollowed_references, "Tri/Quad file",
+                  "--library", console);
   PrintUnread(work.surfaces.unread, "Tri/Quad file", console);
   return std::nullopt;
 }
@@ -234,10 +244,8 @@ PhaseResult ReadLines(const RunSettings& settings, Inputs& inputs,
     return CantWrite(removed->path);
   console.Print(Count(static_cast<int>(work.lines.lines.size()),
                       " lines in file 2\n"));
-  if (work.lines.unfollowed_references != 0)
-    console.Print(Count(work.lines.unfollowed_references,
-                        " sub-file reference(s) in Line file not followed; "
-                        "see --inline\n"));
+  PrintUnfollowed(work.lines.unfollowed_references, "Line file", "--inline",
+                  console);
   PrintUnread(work.lines.unread, "Line file", console);
   return std::nullopt;
 }
