@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "geometry/crossing_steps.h"
 #include "geometry/records.h"
 
 /// Which piece of a line a triangle drops where the line crosses it: the one
@@ -105,7 +106,9 @@ class PreparedTriangles {
 
   /// The number of nodes of level `level` of the tree over `count`
   /// triangles (Regions::boxes): count / kBlock^level, rounded up.
-  static int NodesAt(int count, int level) {
+  /// Always inlined: the searches compiled for wider instruction sets call
+  /// it, and must not leave a copy of their own for others to link.
+  VANTREL_ALWAYS_INLINE static int NodesAt(int count, int level) {
     return count == 0 ? 0 : ((count - 1) >> (kLevelShift * level)) + 1;
   }
   // kBlock = 2^kLevelShift.
