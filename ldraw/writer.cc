@@ -91,9 +91,15 @@ class RunsInOrder {
  public:
   explicit RunsInOrder(TextWriter& out) : out_(out) {}
 
+  // True when the turn is `run`'s: the writer is then the calling
+  // thread's until it finishes the run.
+  bool HasTurn(std::size_t run) const {
+    return turn_.load(std::memory_order_acquire) == run;
+  }
+
   // Writes `text` and empties it when the turn is `run`'s; else keeps it.
   void WriteIfTurn(std::size_t run, std::string& text) {
-    if (turn_.load(std::memory_order_acquire) != run) return;
+    if (!HasTurn(run)) return;
     out_.Write(text);
     text.clear();
   }
@@ -124,6 +130,12 @@ class RunsInOrder {
   std::condition_variable turn_changed_;
   std::atomic<std::size_t> turn_{0};
 };
+
+// Room for a record, in bytes, when a run's text is reserved: a record of
+// six-decimal numbers that are not far from the origin takes 60 to 75 bytes
+// ("2 24" and six numbers like " -92.608800"), one of a conditional line
+// twice that. A longer text is grown as a string grows.
+constexpr std::size_t kRecordBytes = 80;
 
 // A thread's text: the records of its run not yet written, and where that
 // run ends. On cache lines of its own (64 bytes on the processors the tool
@@ -168,7 +180,13 @@ void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
         RunText& mine = texts[static_cast<std::size_t>(worker)];
         if (mine.run != run) {
           mine.run = run;
-          mine.end = RangeOf(count, runs, run).end;
+          const LineRange range = RangeOf(count, runs, run);
+          mine.end = range.end;
+          // A run that waits for its turn keeps all its text: room for it
+          // at once, rather than grown (and its pages touched) again and
+          // again. Pages of the room not written to cost nothing.
+          if (!in_order.HasTurn(run))
+            mine.text.reserve((range.end - range.begin) * kRecordBytes);
         }
         AppendPieceRecord(mine.text, lines, pieces[i], numbers);
         if (i + 1 == mine.end) {
