@@ -1,5 +1,10 @@
 #include "ldraw/writer.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <limits>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -7,6 +12,7 @@
 
 #include "ldraw/format.h"
 #include "ldraw/format_compact.h"
+#include "platform/line_threads.h"
 
 // Every number of a record goes through here. The compact text is never
 // longer than the six-decimal one.
@@ -61,12 +67,93 @@ void DropPointPieces(std::vector<LinePiece>& pieces) {
   });
 }
 
+namespace {
+
+// Appends the record of `piece`, a piece of one of `lines`, to `text`.
+void AppendPieceRecord(std::string& text, const LineSet& lines,
+                       const LinePiece& piece, NumberStyle numbers) {
+  const LineRecord& line = lines.lines[piece.line];
+  text.append(line.conditional ? "5 24" : "2 24");
+  AppendPoint(text, piece.segment.p1, numbers);
+  AppendPoint(text, piece.segment.p2, numbers);
+  if (line.conditional) {
+    AppendPoint(text, line.control1, numbers);
+    AppendPoint(text, line.control2, numbers);
+  }
+  text.push_back('\n');
+}
+
+// Passes the text of runs of consecutive pieces, formatted on several
+// threads, to one writer in the runs' order. A run has the turn once every
+// run before it is written; only the thread formatting that run moves the
+// turn on, so while the turn is a run's, its thread alone uses the writer.
+class RunsInOrder {
+ public:
+  explicit RunsInOrder(TextWriter& out) : out_(out) {}
+
+  // True when the turn is `run`'s: the writer is then the calling
+  // thread's until it finishes the run.
+  bool HasTurn(std::size_t run) const {
+    return turn_.load(std::memory_order_acquire) == run;
+  }
+
+  // Writes `text` and empties it when the turn is `run`'s; else keeps it.
+  void WriteIfTurn(std::size_t run, std::string& text) {
+    if (!HasTurn(run)) return;
+    out_.Write(text);
+    text.clear();
+  }
+
+  // Waits for `run`'s turn, writes the rest of its text, empties it and
+  // passes the turn to the next run. The run that has the turn never
+  // waits, and each run is taken by a thread after the one before it, so
+  // some thread always moves the turn on.
+  void Finish(std::size_t run, std::string& text) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      turn_changed_.wait(lock, [&] {
+        return turn_.load(std::memory_order_relaxed) == run;
+      });
+    }
+    out_.Write(text);
+    text.clear();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      turn_.store(run + 1, std::memory_order_release);
+    }
+    turn_changed_.notify_all();
+  }
+
+ private:
+  TextWriter& out_;
+  std::mutex mutex_;
+  std::condition_variable turn_changed_;
+  std::atomic<std::size_t> turn_{0};
+};
+
+// Room for a record, in bytes, when a run's text is reserved: a record of
+// six-decimal numbers that are not far from the origin takes 60 to 75 bytes
+// ("2 24" and six numbers like " -92.608800"), one of a conditional line
+// twice that. A longer text is grown as a string grows.
+constexpr std::size_t kRecordBytes = 80;
+
+// A thread's text: the records of its run not yet written, and where that
+// run ends. On cache lines of its own (64 bytes on the processors the tool
+// runs on), since the threads append to theirs at once.
+struct alignas(64) RunText {
+  std::string text;
+  std::size_t run = std::numeric_limits<std::size_t>::max();  // none yet
+  std::size_t end = 0;
+};
+
+}  // namespace
+
 void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
                           std::span<const LinePiece> pieces,
                           std::string_view surface_path,
                           std::string_view line_path,
-                          std::string_view trimmed_path,
-                          NumberStyle numbers) {
+                          std::string_view trimmed_path, NumberStyle numbers,
+                          int threads) {
   std::string header;
   header.append("0 Lines ");
   AppendPath(header, line_path);
@@ -78,18 +165,36 @@ void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
   header.append("0 Author: Kolvane\n0\n");
   out.Write(header);
 
-  std::string record;
-  for (const LinePiece& piece : pieces) {
-    const LineRecord& line = lines.lines[piece.line];
-    record.assign(line.conditional ? "5 24" : "2 24");
-    AppendPoint(record, piece.segment.p1, numbers);
-    AppendPoint(record, piece.segment.p2, numbers);
-    if (line.conditional) {
-      AppendPoint(record, line.control1, numbers);
-      AppendPoint(record, line.control2, numbers);
-    }
-    record.push_back('\n');
-    out.Write(record);
-  }
+  // The pieces in runs of consecutive ones, each formatted by one thread.
+  // The run that has the turn goes to the writer a block at a time, so one
+  // thread (one run) holds no more than a block; another run's text waits
+  // whole for its turn.
+  if (threads < 1) threads = 1;
+  const std::size_t count = pieces.size();
+  const std::size_t runs = ChunksFor(count, threads);
+  RunsInOrder in_order(out);
+  std::vector<RunText> texts(static_cast<std::size_t>(threads));
+  ForEachLineInThreads(
+      count, threads,
+      [&](int worker, std::size_t run, std::size_t i) {
+        RunText& mine = texts[static_cast<std::size_t>(worker)];
+        if (mine.run != run) {
+          mine.run = run;
+          const LineRange range = RangeOf(count, runs, run);
+          mine.end = range.end;
+          // A run that waits for its turn keeps all its text: room for it
+          // at once, rather than grown (and its pages touched) again and
+          // again. Pages of the room not written to cost nothing.
+          if (!in_order.HasTurn(run))
+            mine.text.reserve((range.end - range.begin) * kRecordBytes);
+        }
+        AppendPieceRecord(mine.text, lines, pieces[i], numbers);
+        if (i + 1 == mine.end) {
+          in_order.Finish(run, mine.text);
+        } else if (mine.text.size() >= kTextFileBlockSize) {
+          in_order.WriteIfTurn(run, mine.text);
+        }
+      },
+      [](std::size_t) {});
   out.Write("0\n");
 }

@@ -25,13 +25,17 @@ void AppendPoint(std::string& record, const Point3& point,
 /// order, and the end line "0". A piece of an edge line is "2 24 x1 y1 z1
 /// x2 y2 z2"; a piece of a conditional line is "5 24 ..." with the line's
 /// control points after its ends; each coordinate in the style `numbers`.
-/// `lines` holds the lines the pieces name.
+/// `lines` holds the lines the pieces name. The records are formatted on
+/// `threads` threads (ForEachLineInThreads over the pieces; one: on the
+/// calling thread alone), each formatting runs of consecutive pieces, and
+/// written in `pieces` order: the same bytes at any number of threads.
 void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
                           std::span<const LinePiece> pieces,
                           std::string_view surface_path,
                           std::string_view line_path,
                           std::string_view trimmed_path,
-                          NumberStyle numbers = NumberStyle::kSixDecimals);
+                          NumberStyle numbers = NumberStyle::kSixDecimals,
+                          int threads = 1);
 
 /// True when `segment`'s two ends are written as one point: every
 /// coordinate of one end has the six-decimal text of the same coordinate of

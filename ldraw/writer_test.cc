@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -301,5 +302,112 @@ TEST(DropPointPiecesTest, DropsPointsKeepsTheRestInOrder) {
             "2 24 0.000000 7.000000 0.000000 0.000000 10.000000 0.000000\n"
             "0\n");
 }
+
+// The records are formatted on threads, each taking runs of consecutive
+// pieces, and written in the pieces' order: the same bytes at any number of
+// threads, in either number style, with pieces of conditional lines and
+// several pieces of one line. Each piece's record tells its index (x1 = i,
+// y2 = i + 0.5), so a run written out of its place shows; the other
+// coordinates take turns through numbers whose text is awkward, worked out
+// by hand (halves go away from zero; -0 prints without its sign, a
+// negative that rounds to zero with it).
+struct AwkwardNumber {
+  double value;
+  const char* six_decimals;
+  const char* compact;
+};
+
+const AwkwardNumber kAwkwardNumbers[] = {
+    {-0.0, "0.000000", "0"},
+    {-1e-7, "-0.000000", "0"},
+    {0.0078125, "0.007813", "0.007813"},  // 1/128: a tie at six decimals
+    {-0.0078125, "-0.007813", "-0.007813"},
+    {1e20, "100000000000000000000.000000", "100000000000000000000"},
+    {123456789012.5, "123456789012.500000", "123456789012.5"},
+    {-1234.5, "-1234.500000", "-1234.5"},
+};
+constexpr std::size_t kAwkwardCount = std::size(kAwkwardNumbers);
+
+struct ThreadsCase {
+  const char* name;
+  std::size_t pieces;
+  std::size_t pieces_per_line;  // several: a line split
+  bool conditional;             // every third line a conditional line
+  NumberStyle numbers;
+};
+
+const ThreadsCase kThreadsCases[] = {
+    {"six_decimals", 40, 1, false, NumberStyle::kSixDecimals},
+    {"compact", 40, 1, false, NumberStyle::kCompact},
+    {"split", 41, 3, false, NumberStyle::kSixDecimals},
+    {"conditional_lines", 40, 2, true, NumberStyle::kSixDecimals},
+    {"conditional_lines_compact", 40, 1, true, NumberStyle::kCompact},
+    {"one_piece", 1, 1, true, NumberStyle::kSixDecimals},
+    {"no_pieces", 0, 1, false, NumberStyle::kSixDecimals},
+    // Runs of several blocks of text, written a block at a time while it
+    // is their turn.
+    {"many_pieces", 6000, 2, true, NumberStyle::kSixDecimals},
+};
+
+class WriterThreadsTest : public testing::TestWithParam<ThreadsCase> {};
+
+TEST_P(WriterThreadsTest, SameBytesInPieceOrderAtAnyThreadCount) {
+  const ThreadsCase& c = GetParam();
+  const bool compact = c.numbers == NumberStyle::kCompact;
+  auto awkward = [&](std::size_t k) {
+    return kAwkwardNumbers[k % kAwkwardCount];
+  };
+  auto text_of = [&](const AwkwardNumber& n) {
+    return std::string(" ") + (compact ? n.compact : n.six_decimals);
+  };
+  LineSet lines;
+  std::vector<LinePiece> pieces;
+  std::string expected =
+      "0 Lines l.ldr trimmed by s.ldr\n0 Name: t.ldr\n"
+      "0 Author: Kolvane\n0\n";
+  for (std::size_t i = 0; i < c.pieces; ++i) {
+    const std::size_t line = i / c.pieces_per_line;
+    if (line == lines.lines.size()) {
+      LineRecord record;
+      record.conditional = c.conditional && line % 3 == 1;
+      record.control1 = {awkward(line).value, awkward(line + 1).value,
+                         awkward(line + 2).value};
+      record.control2 = {awkward(line + 3).value, awkward(line + 4).value,
+                         awkward(line + 5).value};
+      lines.lines.push_back(record);
+    }
+    const double index = static_cast<double>(i);
+    pieces.push_back({{{index, awkward(i).value, awkward(i + 1).value},
+                       {awkward(i + 2).value, index + 0.5,
+                        awkward(i + 3).value}},
+                      line});
+    const std::string whole = std::to_string(i);
+    expected += lines.lines[line].conditional ? "5 24 " : "2 24 ";
+    expected += compact ? whole : whole + ".000000";
+    expected += text_of(awkward(i)) + text_of(awkward(i + 1)) +
+                text_of(awkward(i + 2)) + " " + whole +
+                (compact ? ".5" : ".500000") + text_of(awkward(i + 3));
+    if (lines.lines[line].conditional) {
+      for (std::size_t k = line; k < line + 6; ++k)
+        expected += text_of(awkward(k));
+    }
+    expected += "\n";
+  }
+  expected += "0\n";
+  // More threads than pieces, too, where that is not thousands.
+  const int beyond = static_cast<int>(c.pieces < 100 ? c.pieces + 1 : 9);
+  for (const int threads : {1, 2, 3, 8, beyond}) {
+    std::string text;
+    {
+      TextWriter out(&text, LineEnds::kLf);
+      WriteTrimmedLineFile(out, lines, pieces, "s.ldr", "l.ldr", "t.ldr",
+                           c.numbers, threads);
+      EXPECT_TRUE(out.Flush());
+    }
+    EXPECT_EQ(text, expected) << threads << " threads";
+  }
+}
+
+VANTREL_CASE_TABLE(WriterThreadsTest, ThreadsCase, kThreadsCases);
 
 }  // namespace

@@ -250,13 +250,11 @@ PhaseResult ReadLines(const RunSettings& settings, Inputs& inputs,
   return std::nullopt;
 }
 
-// Cuts every line into the pieces to write; the lines stay as read.
-void Trim(const RunSettings& settings, const Trimmer& trimmer,
+// Cuts every line into the pieces to write, on `threads` threads; the lines
+// stay as read.
+void Trim(const RunSettings& settings, const Trimmer& trimmer, int threads,
           Console& console, Work& work) {
   console.Print("Computing intersections\n");
-  const int threads =
-      PassThreads(settings.jobs, UsableCores(), work.lines.lines.size(),
-                  work.surfaces.triangles.size());
   work.pieces.reserve(work.lines.lines.size());
   work.trims = CutEveryLine(
       trimmer, work.lines.lines, settings.cut, threads,
@@ -270,13 +268,16 @@ void Trim(const RunSettings& settings, const Trimmer& trimmer,
       Count(work.trims, " trim(s) performed\n")));
 }
 
+// Writes the trimmed file, its text formatted on `threads` threads, and the
+// picture.
 PhaseResult Write(const RunSettings& settings, const Trimmer& trimmer,
-                  const Work& work, Console& console, Outputs& outputs) {
+                  int threads, const Work& work, Console& console,
+                  Outputs& outputs) {
   console.Print("Writing output file\n");
   TextWriter& trimmed = *outputs.trimmed->writer;
   WriteTrimmedLineFile(trimmed, work.lines, work.pieces, settings.surface_path,
                        settings.line_path, settings.trimmed_path,
-                       settings.numbers);
+                       settings.numbers, threads);
   if (!trimmed.Flush()) return CantWrite(outputs.trimmed->path);
   if (outputs.picture == nullptr) return std::nullopt;
   TextWriter& picture = *outputs.picture->writer;
@@ -313,11 +314,16 @@ PhaseResult Run(const CommandLine& command, Console& console) {
           ReadLines(settings, inputs, outputs.removed, console, work))
     return error;
   // The trimmer prepares the triangles (its one allocation) before the
-  // pass.
+  // pass. The pass and the writing of its pieces run on as many threads as
+  // the pass is worth.
   const Trimmer trimmer(work.surfaces.triangles, settings.crossing,
                         settings.dropped);
-  Trim(settings, trimmer, console, work);
-  if (PhaseResult error = Write(settings, trimmer, work, console, outputs))
+  const int threads =
+      PassThreads(settings.jobs, UsableCores(), work.lines.lines.size(),
+                  work.surfaces.triangles.size());
+  Trim(settings, trimmer, threads, console, work);
+  if (PhaseResult error =
+          Write(settings, trimmer, threads, work, console, outputs))
     return error;
   if (PhaseResult error = outputs.all.Commit()) return error;
   console.Print(Count(static_cast<std::int64_t>(work.pieces.size()),

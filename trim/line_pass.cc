@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "trim/line_threads.h"
+#include "platform/line_threads.h"
 
 int PassThreads(int jobs, int cores, std::size_t lines,
                 std::size_t triangles) {

@@ -1,4 +1,4 @@
-#include "trim/line_threads.h"
+#include "platform/line_threads.h"
 
 LineRange RangeOf(std::size_t count, std::size_t parts, std::size_t part) {
   // The first `count % parts` ranges take one line more than the others;

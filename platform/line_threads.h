@@ -1,5 +1,8 @@
-#ifndef VANTREL_TRIM_LINE_THREADS_H_
-#define VANTREL_TRIM_LINE_THREADS_H_
+#ifndef VANTREL_PLATFORM_LINE_THREADS_H_
+#define VANTREL_PLATFORM_LINE_THREADS_H_
+
+// Work over a run's lines, or anything else counted like them (the pieces
+// of the trimmed file), shared by threads in runs of consecutive indices.
 
 #include <atomic>
 #include <cstddef>
@@ -95,4 +98,4 @@ void ForEachLineInThreads(std::size_t count, int threads, const Each& each,
   if (reported < count) done(count - reported);
 }
 
-#endif  // VANTREL_TRIM_LINE_THREADS_H_
+#endif  // VANTREL_PLATFORM_LINE_THREADS_H_

@@ -1,4 +1,4 @@
-#include "trim/line_threads.h"
+#include "platform/line_threads.h"
 
 #include <gtest/gtest.h>
 
