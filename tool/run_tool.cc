@@ -250,13 +250,11 @@ PhaseResult ReadLines(const RunSettings& settings, Inputs& inputs,
   return std::nullopt;
 }
 
-// Cuts every line into the pieces to write; the lines stay as read.
-void Trim(const RunSettings& settings, const Trimmer& trimmer,
+// Cuts every line into the pieces to write, on `threads` threads; the
+// lines stay as read.
+void Trim(const RunSettings& settings, const Trimmer& trimmer, int threads,
           Console& console, Work& work) {
   console.Print("Computing intersections\n");
-  const int threads =
-      PassThreads(settings.jobs, UsableCores(), work.lines.lines.size(),
-                  work.surfaces.triangles.size());
   work.pieces.reserve(work.lines.lines.size());
   work.trims = CutEveryLine(
       trimmer, work.lines.lines, settings.cut, threads,
@@ -313,10 +311,13 @@ PhaseResult Run(const CommandLine& command, Console& console) {
           ReadLines(settings, inputs, outputs.removed, console, work))
     return error;
   // The trimmer prepares the triangles (its one allocation) before the
-  // pass.
+  // pass, on as many threads as the pass runs on.
+  const int threads =
+      PassThreads(settings.jobs, UsableCores(), work.lines.lines.size(),
+                  work.surfaces.triangles.size());
   const Trimmer trimmer(work.surfaces.triangles, settings.crossing,
-                        settings.dropped);
-  Trim(settings, trimmer, console, work);
+                        settings.dropped, threads);
+  Trim(settings, trimmer, threads, console, work);
   if (PhaseResult error = Write(settings, trimmer, work, console, outputs))
     return error;
   if (PhaseResult error = outputs.all.Commit()) return error;
