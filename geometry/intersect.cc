@@ -4,6 +4,32 @@
 
 #include "geometry/crossing_steps.h"
 
+namespace {
+
+struct EdgesAndNormal {
+  Point3 e1, e2;  // b - a, c - a
+  Point3 n;       // e1 x e2, not normalised
+};
+
+EdgesAndNormal EdgesAndNormalOf(const Point3& a, const Point3& b,
+                                const Point3& c) {
+  EdgesAndNormal en;
+  en.e1 = {b.x - a.x, b.y - a.y, b.z - a.z};
+  en.e2 = {c.x - a.x, c.y - a.y, c.z - a.z};
+  en.n = {en.e1.y * en.e2.z - en.e1.z * en.e2.y,
+          en.e1.z * en.e2.x - en.e1.x * en.e2.z,
+          en.e1.x * en.e2.y - en.e1.y * en.e2.x};
+  return en;
+}
+
+// A triangle whose normal is (nearly) zero has no plane. The L1 length is
+// compared, in the units of n (squared model units).
+bool IsPlaneNormal(const Point3& n) {
+  return std::fabs(n.z) + std::fabs(n.y) + std::fabs(n.x) >= kEpsilon;
+}
+
+}  // namespace
+
 // The test in the order of its steps: the triangle's part here, then the
 // segment's part (geometry/crossing_steps.h). Moving the triangle's values
 // ahead of the segment's changes no value: each is computed by the same
@@ -17,19 +43,13 @@ PreparedTriangle PrepareTriangle(const Point3& a, const Point3& b,
   t.ay = a.y;
   t.az = a.z;
 
-  // Edge vectors.
-  t.e1x = b.x - a.x, t.e1y = b.y - a.y, t.e1z = b.z - a.z;
-  t.e2x = c.x - a.x, t.e2y = c.y - a.y, t.e2z = c.z - a.z;
-
-  // Normal n = e1 x e2 (not normalised) and plane offset d = -(n . a).
-  t.nx = t.e1y * t.e2z - t.e1z * t.e2y;
-  t.ny = t.e1z * t.e2x - t.e1x * t.e2z;
-  t.nz = t.e1x * t.e2y - t.e1y * t.e2x;
+  const EdgesAndNormal en = EdgesAndNormalOf(a, b, c);
+  t.e1x = en.e1.x, t.e1y = en.e1.y, t.e1z = en.e1.z;
+  t.e2x = en.e2.x, t.e2y = en.e2.y, t.e2z = en.e2.z;
+  t.nx = en.n.x, t.ny = en.n.y, t.nz = en.n.z;
+  // Plane offset d = -(n . a).
   t.d = -(t.nx * a.x + t.ny * a.y + t.nz * a.z);
-
-  // A triangle whose normal is (nearly) zero has no plane. The L1 length is
-  // compared, in the units of n (squared model units).
-  t.has_plane = std::fabs(t.nz) + std::fabs(t.ny) + std::fabs(t.nx) >= kEpsilon;
+  t.has_plane = IsPlaneNormal(en.n);
 
   // The 2x2 system of the crossing's coordinates in the triangle; each dot
   // product a . b is added as az bz + ay by + ax bx.
@@ -38,6 +58,10 @@ PreparedTriangle PrepareTriangle(const Point3& a, const Point3& b,
   t.vv = t.e2z * t.e2z + t.e2y * t.e2y + t.e2x * t.e2x;
   t.den = t.uv * t.uv - t.uu * t.vv;
   return t;
+}
+
+bool HasPlane(const Point3& a, const Point3& b, const Point3& c) {
+  return IsPlaneNormal(EdgesAndNormalOf(a, b, c).n);
 }
 
 std::optional<Crossing> IntersectPreparedTriangle(

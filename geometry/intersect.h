@@ -56,6 +56,11 @@ struct PreparedTriangle {
 PreparedTriangle PrepareTriangle(const Point3& a, const Point3& b,
                                  const Point3& c);
 
+/// PrepareTriangle(a, b, c).has_plane, to the bit, from the normal alone:
+/// for a pass that counts the triangles with a plane before it prepares
+/// them.
+bool HasPlane(const Point3& a, const Point3& b, const Point3& c);
+
 /// The crossing test on a prepared triangle: the same crossing as
 /// IntersectSegmentTriangle on the triangle's corners, to the bit.
 std::optional<Crossing> IntersectPreparedTriangle(

@@ -475,4 +475,38 @@ TEST_P(ReversedCornersTest, SameCrossingTheOtherEndGoes) {
 
 VANTREL_CASE_TABLE(ReversedCornersTest, ReversedCase, kReversedCases);
 
+// HasPlane decides as PrepareTriangle does, with the corners in either
+// order: at the edge of the rule (an L1 normal length of exactly kEpsilon),
+// for triangles without an area, and where a corner is not a number.
+struct HasPlaneCase {
+  const char* name;
+  Triangle triangle;
+  bool has_plane;
+};
+
+const HasPlaneCase kHasPlaneCases[] = {
+    {"unit", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, true},
+    // n = (0, kEpsilon, 0): its L1 length is kEpsilon exactly.
+    {"normal_length_at_epsilon", {{0, 0, 0}, {0, 0, kEpsilon}, {1, 0, 0}},
+     true},
+    {"normal_length_below_epsilon",
+     {{0, 0, 0}, {0, 0, Below(kEpsilon)}, {1, 0, 0}}, false},
+    {"two_corners_the_same", {{1, 2, 3}, {1, 2, 3}, {4, 5, 6}}, false},
+    {"corners_in_a_row", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}, false},
+    {"nan_corner", {{0, 0, 0}, {1, kNaN, 0}, {0, 1, 0}}, false},
+};
+
+class HasPlaneTest : public testing::TestWithParam<HasPlaneCase> {};
+
+TEST_P(HasPlaneTest, AsPrepareTriangleDecides) {
+  const HasPlaneCase& c = GetParam();
+  const Triangle& t = c.triangle;
+  EXPECT_EQ(HasPlane(t.a, t.b, t.c), c.has_plane);
+  EXPECT_EQ(HasPlane(t.a, t.c, t.b), c.has_plane);
+  EXPECT_EQ(PrepareTriangle(t.a, t.b, t.c).has_plane, c.has_plane);
+  EXPECT_EQ(PrepareTriangle(t.a, t.c, t.b).has_plane, c.has_plane);
+}
+
+VANTREL_CASE_TABLE(HasPlaneTest, HasPlaneCase, kHasPlaneCases);
+
 }  // namespace

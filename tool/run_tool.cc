@@ -314,13 +314,13 @@ PhaseResult Run(const CommandLine& command, Console& console) {
           ReadLines(settings, inputs, outputs.removed, console, work))
     return error;
   // The trimmer prepares the triangles (its one allocation) before the
-  // pass. The pass and the writing of its pieces run on as many threads as
-  // the pass is worth.
-  const Trimmer trimmer(work.surfaces.triangles, settings.crossing,
-                        settings.dropped);
+  // pass. The preparing, the pass and the writing of its pieces run on as
+  // many threads as the pass is worth.
   const int threads =
       PassThreads(settings.jobs, UsableCores(), work.lines.lines.size(),
                   work.surfaces.triangles.size());
+  const Trimmer trimmer(work.surfaces.triangles, settings.crossing,
+                        settings.dropped, threads);
   Trim(settings, trimmer, threads, console, work);
   if (PhaseResult error =
           Write(settings, trimmer, threads, work, console, outputs))

@@ -2,8 +2,9 @@
 // over the lines one after the other (PlainCut): the same pieces, to the
 // bit, in the same order, the same count of trims and one dot per line, in
 // both modes under both crossing rules, at 1, 2 and 3 threads and at more
-// threads than lines. The rule for the number of threads, and the cut
-// points each piece marks.
+// threads than lines (and than triangles), the triangles prepared on as
+// many threads. The rule for the number of threads, and the cut points
+// each piece marks.
 
 #include "trim/line_pass.h"
 
@@ -93,8 +94,11 @@ TEST_P(CutEveryLineTest, SameAsThePlainPassAtAnyThreadCount) {
     // The scenes must cut: lines kept whole, dropped and (split) cut in two.
     ASSERT_GT(want_trims, 20) << "seed " << seed;
 
-    const Trimmer trimmer(scene.triangles, c.rule);
     for (const int threads : {1, 2, 3, static_cast<int>(count) + 5}) {
+      // The triangles prepared on as many threads as the pass runs on, as
+      // the tool does.
+      const Trimmer trimmer(scene.triangles, c.rule, DroppedSide::kFront,
+                            threads);
       std::string printed;
       const LineProgress progress = [&printed](std::size_t n) {
         printed.append(n, '.');

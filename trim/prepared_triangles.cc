@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "geometry/crossing_steps.h"
 #include "geometry/intersect.h"
+#include "platform/line_threads.h"
 
 namespace {
 
@@ -94,10 +96,21 @@ void MergeRun(const double* run, int lanes, double* node) {
   }
 }
 
+
+// What a range of the triangles (see the constructor) makes of its share:
+// the triangles it keeps, and the least reach and the largest normal among
+// them. On a cache line of its own, as neighbouring ranges run on different
+// threads at once.
+struct alignas(64) RangeOutcome {
+  int kept = 0;
+  double least_reach = kInfinity;
+  double largest_normal = 0;
+};
+
 }  // namespace
 
 PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
-                                     DroppedSide dropped) {
+                                     DroppedSide dropped, int threads) {
   // The tree's levels, sized for every triangle given: where some have no
   // plane, the tree of those kept may have fewer nodes and levels.
   const std::size_t blocks = RunsOf(triangles.size());
@@ -124,70 +137,142 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
   boxes[1] = rest_region + blocks * kRestValues * kBlock;
   for (int level = 2; level < levels; ++level)
     boxes[level] = boxes[level - 1] + level_runs[level - 1] * kGroupValues;
+  // Likewise left for the ranges below to write.
+  inputs_.reset(new int[triangles.size()]);
 
-  inputs_.reserve(triangles.size());
-  int index = 0;
+  // Behind: the corners reversed, and nothing else. Its normal is -n to
+  // the bit, s and u swap, and the reversed triangle finds the same
+  // crossings at the same points but for two slivers beyond its corners,
+  // and the other end goes (trim/README.md, "Dropping what lies behind").
+  // Everything below, the box included, is that of the triangle (a, c, b).
+  const bool behind = dropped == DroppedSide::kBehind;
+  auto corner_b = [behind](const Triangle& t) -> const Point3& {
+    return behind ? t.c : t.b;
+  };
+  auto corner_c = [behind](const Triangle& t) -> const Point3& {
+    return behind ? t.b : t.c;
+  };
+
+  // The triangles are cut into contiguous ranges (as the lines of the pass
+  // are, ChunksFor), prepared on `threads` threads, each range by the
+  // thread that takes it, which so first touches the pages its values
+  // fill. The triangles kept stand in file order with no gap, so a range's
+  // first index is the number kept before it: with more than one range,
+  // each range first counts its own, and the sums of the counts before it
+  // give its first index. A block whose lanes two ranges fill gets its
+  // level-1 box once both are done; every other block, from the range that
+  // fills it, while its values are at hand.
+  const std::size_t ranges = ChunksFor(triangles.size(), threads);
+  if (static_cast<std::size_t>(threads) > ranges)
+    threads = static_cast<int>(ranges);
+  std::vector<RangeOutcome> outcomes(ranges);
+  const auto nothing_to_report = [](std::size_t) {};
+  if (ranges > 1) {
+    ForEachLineInThreads(
+        ranges, threads,
+        [&](int, std::size_t, std::size_t r) {
+          const LineRange range = RangeOf(triangles.size(), ranges, r);
+          int kept = 0;
+          for (std::size_t input = range.begin; input < range.end; ++input) {
+            const Triangle& t = triangles[input];
+            kept += HasPlane(t.a, corner_b(t), corner_c(t)) ? 1 : 0;
+          }
+          outcomes[r].kept = kept;
+        },
+        nothing_to_report);
+  }
+  std::vector<int> first_kept(ranges + 1, 0);
+  for (std::size_t r = 0; r < ranges; ++r)
+    first_kept[r + 1] = first_kept[r] + outcomes[r].kept;
+
+  ForEachLineInThreads(
+      ranges, threads,
+      [&](int, std::size_t, std::size_t r) {
+        const LineRange range = RangeOf(triangles.size(), ranges, r);
+        RangeOutcome& outcome = outcomes[r];
+        const int range_first = first_kept[r];
+        int index = range_first;
+        for (std::size_t input = range.begin; input < range.end; ++input) {
+          const Triangle& triangle = triangles[input];
+          const PreparedTriangle t =
+              PrepareTriangle(triangle.a, corner_b(triangle), corner_c(triangle));
+          if (!t.has_plane) continue;
+          const std::size_t block = static_cast<std::size_t>(index / kBlock);
+          const std::size_t lane = static_cast<std::size_t>(index % kBlock);
+          double* plane = plane_region + block * kPlaneValues * kBlock + lane;
+          double* box = box_region + block * kBoxValues * kBlock + lane;
+          double* rest = rest_region + block * kRestValues * kBlock + lane;
+          plane[kNx * kBlock] = t.nx;
+          plane[kNy * kBlock] = t.ny;
+          plane[kNz * kBlock] = t.nz;
+          plane[kD * kBlock] = t.d;
+          rest[kAx * kBlock] = t.ax;
+          rest[kAy * kBlock] = t.ay;
+          rest[kAz * kBlock] = t.az;
+          rest[kE1x * kBlock] = t.e1x;
+          rest[kE1y * kBlock] = t.e1y;
+          rest[kE1z * kBlock] = t.e1z;
+          rest[kE2x * kBlock] = t.e2x;
+          rest[kE2y * kBlock] = t.e2y;
+          rest[kE2z * kBlock] = t.e2z;
+          rest[kUu * kBlock] = t.uu;
+          rest[kUv * kBlock] = t.uv;
+          rest[kVv * kBlock] = t.vv;
+          rest[kDen * kBlock] = t.den;
+          rest[kDenReciprocal * kBlock] = ScreenReciprocal(t.den);
+          const CrossingBox crossing_box = BoxOf(t);
+          box[kLowX * kBlock] = crossing_box.low[0];
+          box[kLowY * kBlock] = crossing_box.low[1];
+          box[kLowZ * kBlock] = crossing_box.low[2];
+          box[kHighX * kBlock] = -crossing_box.high[0];
+          box[kHighY * kBlock] = -crossing_box.high[1];
+          box[kHighZ * kBlock] = -crossing_box.high[2];
+          box[kReach * kBlock] = crossing_box.reach;
+          outcome.least_reach = Min2(outcome.least_reach, crossing_box.reach);
+          const double normal =
+              std::fabs(t.nx) + std::fabs(t.ny) + std::fabs(t.nz);
+          outcome.largest_normal = std::isfinite(normal)
+                                       ? Max2(outcome.largest_normal, normal)
+                                       : kInfinity;
+          inputs_[static_cast<std::size_t>(index)] = static_cast<int>(input);
+          ++index;
+          // A block's box, once its triangles are in, where they are all
+          // this range's.
+          if (lane == kBlock - 1 && index - kBlock >= range_first)
+            MergeRun(box - lane, kBlock, boxes[1] + NodeOffset(block));
+        }
+        outcome.kept = index - range_first;
+      },
+      nothing_to_report);
+
+  // The ranges in file order: the least reach and the largest normal are
+  // folded as one thread going through every triangle would, so the first
+  // of equal values is kept (0.0 and -0.0 compare equal).
   double least_reach = kInfinity;
   double largest_normal = 0;
-  for (std::size_t input = 0; input < triangles.size(); ++input) {
-    const Triangle& triangle = triangles[input];
-    // Behind: the corners reversed, and nothing else. Its normal is -n to
-    // the bit, s and u swap, and the reversed triangle finds the same
-    // crossings at the same points but for two slivers beyond its corners,
-    // and the other end goes (trim/README.md, "Dropping what lies behind").
-    // Everything below, the box included, is that of the triangle (a, c, b).
-    const PreparedTriangle t =
-        dropped == DroppedSide::kFront
-            ? PrepareTriangle(triangle.a, triangle.b, triangle.c)
-            : PrepareTriangle(triangle.a, triangle.c, triangle.b);
-    if (!t.has_plane) continue;
-    const std::size_t block = static_cast<std::size_t>(index / kBlock);
-    const std::size_t lane = static_cast<std::size_t>(index % kBlock);
-    double* plane = plane_region + block * kPlaneValues * kBlock + lane;
-    double* box = box_region + block * kBoxValues * kBlock + lane;
-    double* rest = rest_region + block * kRestValues * kBlock + lane;
-    plane[kNx * kBlock] = t.nx;
-    plane[kNy * kBlock] = t.ny;
-    plane[kNz * kBlock] = t.nz;
-    plane[kD * kBlock] = t.d;
-    rest[kAx * kBlock] = t.ax;
-    rest[kAy * kBlock] = t.ay;
-    rest[kAz * kBlock] = t.az;
-    rest[kE1x * kBlock] = t.e1x;
-    rest[kE1y * kBlock] = t.e1y;
-    rest[kE1z * kBlock] = t.e1z;
-    rest[kE2x * kBlock] = t.e2x;
-    rest[kE2y * kBlock] = t.e2y;
-    rest[kE2z * kBlock] = t.e2z;
-    rest[kUu * kBlock] = t.uu;
-    rest[kUv * kBlock] = t.uv;
-    rest[kVv * kBlock] = t.vv;
-    rest[kDen * kBlock] = t.den;
-    rest[kDenReciprocal * kBlock] = ScreenReciprocal(t.den);
-    const CrossingBox crossing_box = BoxOf(t);
-    box[kLowX * kBlock] = crossing_box.low[0];
-    box[kLowY * kBlock] = crossing_box.low[1];
-    box[kLowZ * kBlock] = crossing_box.low[2];
-    box[kHighX * kBlock] = -crossing_box.high[0];
-    box[kHighY * kBlock] = -crossing_box.high[1];
-    box[kHighZ * kBlock] = -crossing_box.high[2];
-    box[kReach * kBlock] = crossing_box.reach;
-    least_reach = Min2(least_reach, crossing_box.reach);
-    const double normal = std::fabs(t.nx) + std::fabs(t.ny) + std::fabs(t.nz);
-    largest_normal =
-        std::isfinite(normal) ? Max2(largest_normal, normal) : kInfinity;
-    inputs_.push_back(static_cast<int>(input));
-    ++index;
-    // A block's box, once its triangles are in, while they are at hand.
-    if (lane == kBlock - 1)
-      MergeRun(box - lane, kBlock, boxes[1] + NodeOffset(block));
+  kept_count_ = 0;
+  for (const RangeOutcome& outcome : outcomes) {
+    kept_count_ += outcome.kept;
+    least_reach = Min2(least_reach, outcome.least_reach);
+    largest_normal = Max2(largest_normal, outcome.largest_normal);
   }
-  kept_count_ = index;
-  if (kept_count_ % kBlock != 0) {
-    const std::size_t last = static_cast<std::size_t>(kept_count_ / kBlock);
-    MergeRun(box_region + last * kGroupValues, kept_count_ % kBlock,
-             boxes[1] + NodeOffset(last));
+  // The blocks left to merge: those that a range starts inside of, and the
+  // last one where it is not full.
+  auto merge_block = [&](int block_start) {
+    const std::size_t block = static_cast<std::size_t>(block_start / kBlock);
+    const int lanes = kept_count_ - block_start < kBlock
+                          ? kept_count_ - block_start
+                          : kBlock;
+    MergeRun(box_region + block * kGroupValues, lanes,
+             boxes[1] + NodeOffset(block));
+  };
+  for (std::size_t r = 1; r < ranges; ++r) {
+    const int start = first_kept[r];
+    if (start % kBlock != 0 && start < kept_count_)
+      merge_block(start - start % kBlock);
   }
+  if (kept_count_ % kBlock != 0)
+    merge_block(kept_count_ - kept_count_ % kBlock);
 
   // The levels above, each from the one below, up to the root's.
   int top = 1;

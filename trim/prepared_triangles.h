@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "geometry/crossing_steps.h"
 #include "geometry/records.h"
@@ -34,12 +33,15 @@ class PreparedTriangles {
   static constexpr int kBlock = 8;
 
   /// Prepares `triangles`, in two allocations sized for them (the values,
-  /// and the input index of each triangle kept). With
+  /// and the input index of each triangle kept), on `threads` threads
+  /// (none started for one; see ForEachLineInThreads). With
   /// DroppedSide::kBehind each triangle (a, b, c) is prepared as (a, c, b):
   /// the pass is then the plain pass on the triangles so reversed, to the
-  /// bit (trim/README.md says what that does to each crossing).
+  /// bit (trim/README.md says what that does to each crossing). Every value
+  /// is the same, to the bit, whatever the number of threads.
   explicit PreparedTriangles(std::span<const Triangle> triangles,
-                             DroppedSide dropped = DroppedSide::kFront);
+                             DroppedSide dropped = DroppedSide::kFront,
+                             int threads = 1);
 
   /// The number of triangles kept (those with a plane).
   int kept_count() const { return kept_count_; }
@@ -159,11 +161,11 @@ class PreparedTriangles {
     return (n + kBlock - 1) / kBlock;
   }
 
-  // Left uninitialised when allocated: the constructor writes every value
-  // that the pass may read.
+  // Left uninitialised when allocated, as are inputs_: the constructor
+  // writes every value that the pass may read.
   std::unique_ptr<double[]> values_;
   Regions regions_{};
-  std::vector<int> inputs_;  // input_index of each triangle kept
+  std::unique_ptr<int[]> inputs_;  // input_index of each triangle kept
   int kept_count_ = 0;
 };
 

@@ -126,25 +126,26 @@ std::span<const int> Trimmer::AvailableWidths() {
 
 Trimmer::Trimmer(int width, CrossingSearch search,
                  std::span<const Triangle> triangles, CrossingRule rule,
-                 DroppedSide dropped)
-    : triangles_(triangles, dropped),
+                 DroppedSide dropped, int threads)
+    : triangles_(triangles, dropped, threads),
       search_(search),
       width_(width),
       rule_(rule) {}
 
 Trimmer::Trimmer(std::span<const Triangle> triangles, CrossingRule rule,
-                 DroppedSide dropped)
+                 DroppedSide dropped, int threads)
     : Trimmer(AvailableSearches().widths[0], AvailableSearches().finds[0],
-              triangles, rule, dropped) {}
+              triangles, rule, dropped, threads) {}
 
 std::optional<Trimmer> Trimmer::WithWidth(int width,
                                           std::span<const Triangle> triangles,
                                           CrossingRule rule,
-                                          DroppedSide dropped) {
+                                          DroppedSide dropped, int threads) {
   const Searches& searches = AvailableSearches();
   for (std::size_t i = 0; i < searches.count; ++i) {
     if (searches.widths[i] == width)
-      return Trimmer(width, searches.finds[i], triangles, rule, dropped);
+      return Trimmer(width, searches.finds[i], triangles, rule, dropped,
+                     threads);
   }
   return std::nullopt;
 }

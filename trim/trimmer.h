@@ -37,17 +37,18 @@ class Trimmer {
   /// which segments a triangle trims: those that cross or touch it, or only
   /// those that cross it. `dropped` says which piece goes: with
   /// DroppedSide::kBehind the pass is that of the triangles with their
-  /// corners reversed, (a, c, b), to the bit.
+  /// corners reversed, (a, c, b), to the bit. The triangles are prepared
+  /// on `threads` threads, to the same bits whatever their number.
   explicit Trimmer(std::span<const Triangle> triangles,
                    CrossingRule rule = CrossingRule::kCrossOrTouch,
-                   DroppedSide dropped = DroppedSide::kFront);
+                   DroppedSide dropped = DroppedSide::kFront, int threads = 1);
 
   /// The pass with `width` triangles at a time; none when `width` is not
   /// one of AvailableWidths().
   static std::optional<Trimmer> WithWidth(
       int width, std::span<const Triangle> triangles,
       CrossingRule rule = CrossingRule::kCrossOrTouch,
-      DroppedSide dropped = DroppedSide::kFront);
+      DroppedSide dropped = DroppedSide::kFront, int threads = 1);
 
   int width() const { return width_; }
 
@@ -83,7 +84,7 @@ class Trimmer {
 
  private:
   Trimmer(int width, CrossingSearch search, std::span<const Triangle> triangles,
-          CrossingRule rule, DroppedSide dropped);
+          CrossingRule rule, DroppedSide dropped, int threads);
 
   PreparedTriangles triangles_;
   CrossingSearch search_;

@@ -633,10 +633,12 @@ struct Generator {
 
 void PrintTo(const Generator& g, std::ostream* os) { *os << g.name; }
 
-// A pass of the trimmer: the tool's, or the one of a given width.
+// A pass of the trimmer: the tool's, or the one of a given width, its
+// triangles prepared on one thread or more.
 struct TrimmerPass {
   const char* name;
   std::optional<int> width;  // none: the tool's pass
+  int prepare_threads = 1;
 };
 
 void PrintTo(const TrimmerPass& p, std::ostream* os) { *os << p.name; }
@@ -675,8 +677,9 @@ std::vector<Triangle> PlainTriangles(const std::vector<Triangle>& triangles,
 Trimmer PassFor(const TrimmerPass& pass, const std::vector<Triangle>& triangles,
                 CrossingRule rule, DroppedSide dropped) {
   return pass.width.has_value()
-             ? *Trimmer::WithWidth(*pass.width, triangles, rule, dropped)
-             : Trimmer(triangles, rule, dropped);
+             ? *Trimmer::WithWidth(*pass.width, triangles, rule, dropped,
+                                   pass.prepare_threads)
+             : Trimmer(triangles, rule, dropped, pass.prepare_threads);
 }
 
 TEST_P(TrimmerPassTest, SameTrimsAndBitsAsThePlainPass) {
@@ -840,6 +843,8 @@ const TrimmerPass kPasses[] = {
     {"width2_sse2", 2},
 #endif
     {"width1_plain", 1},
+    {"tools_pass_prepared_on_3_threads", std::nullopt, 3},
+    {"width1_plain_prepared_on_2_threads", 1, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(
