@@ -113,7 +113,9 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
   // Not value-initialised: zeroing it all would touch every page of it
   // (fresh pages cost a run more than anything else it allocates) for
   // values that are written below anyway.
-  values_.reset(new double[doubles + kAlignmentSlack]);
+  const std::size_t allocated = doubles + kAlignmentSlack;
+  values_ = std::unique_ptr<double[], ValuesDeleter>(
+      PageAllocator<double>().allocate(allocated), ValuesDeleter{allocated});
   const auto address = reinterpret_cast<std::uintptr_t>(values_.get());
   double* const first =
       values_.get() + (64 - address % 64) % 64 / sizeof(double);

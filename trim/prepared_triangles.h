@@ -8,6 +8,7 @@
 
 #include "geometry/crossing_steps.h"
 #include "geometry/records.h"
+#include "platform/page_allocator.h"
 
 /// Which piece of a line a triangle drops where the line crosses it: the one
 /// in front of it, on the side its normal (b - a) x (c - a) points to, or
@@ -159,11 +160,19 @@ class PreparedTriangles {
     return (n + kBlock - 1) / kBlock;
   }
 
+  // Gives the values back to the allocator they came from.
+  struct ValuesDeleter {
+    std::size_t count;
+    void operator()(double* values) const {
+      PageAllocator<double>().deallocate(values, count);
+    }
+  };
+
   // Left uninitialised when allocated: the constructor writes every value
   // that the pass may read.
-  std::unique_ptr<double[]> values_;
+  std::unique_ptr<double[], ValuesDeleter> values_;
   Regions regions_{};
-  std::vector<int> inputs_;  // input_index of each triangle kept
+  LargeVector<int> inputs_;  // input_index of each triangle kept
   int kept_count_ = 0;
 };
 
