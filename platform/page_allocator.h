@@ -29,18 +29,18 @@ inline constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
 /// every request goes to ::operator new.
 #ifdef __linux__
 inline constexpr bool kPagesFromSystem = true;
+#else
+inline constexpr bool kPagesFromSystem = false;
+#endif
 
 /// `bytes` (at least 1), rounded up to whole multiples of kLargePageBytes,
 /// of zeroed memory starting on a multiple of kLargePageBytes, mapped
 /// privately and asked to be on huge pages; null when the system has no
-/// room for it.
+/// room for it. Defined only where kPagesFromSystem.
 void* AllocatePages(std::size_t bytes);
 
 /// Gives back what AllocatePages(bytes) returned, for the same `bytes`.
 void FreePages(void* pages, std::size_t bytes) noexcept;
-#else
-inline constexpr bool kPagesFromSystem = false;
-#endif
 
 /// A standard allocator (for std::vector and the like) that takes requests
 /// of kLargePageBytes and more from AllocatePages where kPagesFromSystem,
