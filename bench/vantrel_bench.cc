@@ -269,7 +269,7 @@ void CutSetsOnThreads(benchmark::State& state, const Sets& sets, int threads) {
   const LineProgress progress = [&dots](std::size_t n) {
     dots.append(std::string(n, '.'));
   };
-  std::vector<LinePiece> pieces;
+  LargeVector<LinePiece> pieces;
   pieces.reserve(sets.lines.lines.size());
   std::int64_t trims = 0;
   for (auto _ : state) {

@@ -478,7 +478,7 @@ std::string ResolvedTriangles(const std::string& library,
     error = "can't resolve " + path;
     return {};
   }
-  std::vector<::Triangle>& triangles = surfaces.triangles;
+  LargeVector<::Triangle>& triangles = surfaces.triangles;
   if (shuffled) {
     // Fisher-Yates, with the benchmarks' own random numbers.
     Random random(31);

@@ -129,7 +129,7 @@ LineResult ReadOneLine(const std::string& line, bool first) {
   SurfaceSet surfaces;
   Check(ReadSurfaceFile(surface_in, surfaces) == ReadResult::kOk,
         "one line reads without error as a surface file");
-  result.triangles = surfaces.triangles;
+  result.triangles.assign(surfaces.triangles.begin(), surfaces.triangles.end());
   Check(result.triangles.size() <= 2, "one line gives at most two triangles");
 
   TextReader line_in(std::string_view(text), LineEnds::kLf);
@@ -226,7 +226,7 @@ FileResult ReadBoth(const std::string& text, LineEnds mode, bool via_file) {
       TextReader in = make_reader();
       SurfaceSet surfaces;
       r.surface_result = ReadSurfaceFile(in, surfaces);
-      r.triangles = surfaces.triangles;
+      r.triangles.assign(surfaces.triangles.begin(), surfaces.triangles.end());
     }
     {
       TextReader in = make_reader();

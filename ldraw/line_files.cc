@@ -218,7 +218,7 @@ std::size_t LineFiles::LineCount() const {
 // The lines go to the run's lines, the rest to the removed-line file.
 class LineFiles::Producer : public SubfileTree::Visitor {
  public:
-  Producer(const LineFiles& files, std::vector<LineRecord>& lines)
+  Producer(const LineFiles& files, LargeVector<LineRecord>& lines)
       : files_(files), lines_(lines) {}
 
   void Items(int file, std::size_t first, std::size_t last) override {
@@ -279,7 +279,7 @@ class LineFiles::Producer : public SubfileTree::Visitor {
   }
 
   const LineFiles& files_;
-  std::vector<LineRecord>& lines_;
+  LargeVector<LineRecord>& lines_;
   std::vector<Item> rest_;
   std::vector<std::pair<std::size_t, std::size_t>> marks_;
 };

@@ -20,7 +20,7 @@ struct Inlined {
   LoadResult load;
   ReadResult read = ReadResult::kOk;
   std::size_t count = 0;  // LineCount()
-  std::vector<LineRecord> lines;
+  LargeVector<LineRecord> lines;
   UnreadRecords unread;
   std::string removed;
 };
@@ -56,7 +56,7 @@ std::vector<double> Numbers(const LineRecord& line) {
   return n;
 }
 
-std::vector<std::vector<double>> Numbers(const std::vector<LineRecord>& lines) {
+std::vector<std::vector<double>> Numbers(const LargeVector<LineRecord>& lines) {
   std::vector<std::vector<double>> out;
   for (const LineRecord& line : lines) out.push_back(Numbers(line));
   return out;

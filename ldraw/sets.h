@@ -2,9 +2,9 @@
 #define VANTREL_LDRAW_SETS_H_
 
 #include <cstdint>
-#include <vector>
 
 #include "geometry/records.h"
+#include "platform/page_allocator.h"
 
 /// Most triangles a surface file may yield (a quadrilateral counts two).
 inline constexpr int kTriangleLimit = 1000;
@@ -31,7 +31,7 @@ struct UnreadRecords {
 /// The surface file's triangles in file order; a quadrilateral's two
 /// triangles stand one after the other.
 struct SurfaceSet {
-  std::vector<Triangle> triangles;
+  LargeVector<Triangle> triangles;
   /// The surface file's own type-3 and type-4 records that give no
   /// triangle (a sub-file's are not counted).
   UnreadRecords unread;
@@ -43,7 +43,7 @@ struct SurfaceSet {
 
 /// The line file's lines in file order.
 struct LineSet {
-  std::vector<LineRecord> lines;
+  LargeVector<LineRecord> lines;
   /// The line file's own records of the lines' types that give no line:
   /// type 2, and type 5 where conditional lines are lines (a followed
   /// sub-file's are not counted).

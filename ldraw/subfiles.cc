@@ -21,7 +21,7 @@ bool SurfaceFiles::Reader::Read(TextReader& in, int file,
                                 std::size_t& items, Yield& own) {
   if (triangles_.size() <= static_cast<std::size_t>(file))
     triangles_.resize(static_cast<std::size_t>(file) + 1);
-  std::vector<Triangle>& triangles = triangles_[static_cast<std::size_t>(file)];
+  LargeVector<Triangle>& triangles = triangles_[static_cast<std::size_t>(file)];
   RecordReader records(in);
   bool certified = false;
   Winding winding = Winding::kCounterClockwise;
@@ -100,13 +100,13 @@ ReadResult SurfaceFiles::Expand(SurfaceSet& surfaces) const {
   const std::uint64_t count = tree_.TopYield().first;
   if (count > limit_) return ReadResult::kLimitExceeded;
   surfaces.unread = unread_;
-  std::vector<Triangle>& out = surfaces.triangles;
+  LargeVector<Triangle>& out = surfaces.triangles;
   out.reserve(out.size() + static_cast<std::size_t>(count));
 
   class Placer : public SubfileTree::Visitor {
    public:
-    Placer(const std::vector<std::vector<Triangle>>& triangles,
-           std::vector<Triangle>& out)
+    Placer(const std::vector<LargeVector<Triangle>>& triangles,
+           LargeVector<Triangle>& out)
         : triangles_(triangles), out_(out) {}
 
     void Items(int file, std::size_t first, std::size_t last) override {
@@ -129,8 +129,8 @@ ReadResult SurfaceFiles::Expand(SurfaceSet& surfaces) const {
     }
 
    private:
-    const std::vector<std::vector<Triangle>>& triangles_;
-    std::vector<Triangle>& out_;
+    const std::vector<LargeVector<Triangle>>& triangles_;
+    LargeVector<Triangle>& out_;
     std::vector<std::size_t> marks_;  // where each open reference began
   };
   Placer placer(triangles_, out);

@@ -53,7 +53,7 @@ class SurfaceFiles {
   // references, and counts the surface file's records that give none.
   class Reader : public SubfileTree::FileReader {
    public:
-    Reader(std::vector<std::vector<Triangle>>& triangles,
+    Reader(std::vector<LargeVector<Triangle>>& triangles,
            UnreadRecords& unread, std::size_t limit)
         : triangles_(triangles), unread_(unread), limit_(limit) {}
     bool Read(TextReader& in, int file,
@@ -62,13 +62,13 @@ class SurfaceFiles {
               Yield& own) override;
 
    private:
-    std::vector<std::vector<Triangle>>& triangles_;
+    std::vector<LargeVector<Triangle>>& triangles_;
     UnreadRecords& unread_;
     std::size_t limit_;
   };
 
   SubfileTree tree_;
-  std::vector<std::vector<Triangle>> triangles_;  // by file, as in tree_
+  std::vector<LargeVector<Triangle>> triangles_;  // by file, as in tree_
   UnreadRecords unread_;  // the surface file's, up to the triangle that
                           // takes it past the limit
   std::size_t limit_ = 0;

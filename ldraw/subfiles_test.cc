@@ -20,7 +20,7 @@ struct Resolved {
   LoadResult load;
   ReadResult read = ReadResult::kOk;
   std::size_t count = 0;  // TriangleCount()
-  std::vector<Triangle> triangles;
+  LargeVector<Triangle> triangles;
 };
 
 Resolved Resolve(const std::string& surface, MemoryLibrary& library,

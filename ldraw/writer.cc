@@ -61,7 +61,7 @@ bool WrittenAsOnePoint(const Segment& segment) {
   return true;
 }
 
-void DropPointPieces(std::vector<LinePiece>& pieces) {
+void DropPointPieces(LargeVector<LinePiece>& pieces) {
   std::erase_if(pieces, [](const LinePiece& piece) {
     return WrittenAsOnePoint(piece.segment);
   });

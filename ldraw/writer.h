@@ -46,6 +46,6 @@ bool WrittenAsOnePoint(const Segment& segment);
 
 /// Removes from `pieces` every piece written as one point (its line's
 /// control points, if any, don't count), keeping the others in order.
-void DropPointPieces(std::vector<LinePiece>& pieces);
+void DropPointPieces(LargeVector<LinePiece>& pieces);
 
 #endif  // VANTREL_LDRAW_WRITER_H_

@@ -201,7 +201,7 @@ class WritePiecesTest : public testing::TestWithParam<PiecesCase> {};
 TEST_P(WritePiecesTest, WritesEachPieceAsItsLine) {
   const PiecesCase& c = GetParam();
   LineSet lines;
-  lines.lines = c.lines;
+  lines.lines.assign(c.lines.begin(), c.lines.end());
   std::string text;
   {
     TextWriter out(&text, LineEnds::kLf);
@@ -273,7 +273,7 @@ VANTREL_CASE_TABLE(WrittenAsOnePointTest, OnePointCase, kOnePointCases);
 TEST(DropPointPiecesTest, DropsPointsKeepsTheRestInOrder) {
   LineSet lines;
   lines.lines = {kEdge, kConditional};
-  std::vector<LinePiece> pieces = {
+  LargeVector<LinePiece> pieces = {
       {{{0, 0, 0}, {0, 3, 0}}, 0},
       {{{0, 3, 0}, {0, 3.0000003, 0}}, 0},     // 3.000000 both: goes
       {{{1, 0, 0}, {1, 2e-7, 0}}, 1},          // conditional, 0.000000: goes

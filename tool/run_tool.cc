@@ -60,7 +60,7 @@ struct Outputs {
 struct Work {
   SurfaceSet surfaces;
   LineSet lines;
-  std::vector<LinePiece> pieces;  // the pieces to write, line after line
+  LargeVector<LinePiece> pieces;  // the pieces to write, line after line
   std::int64_t trims = 0;
 };
 

@@ -39,7 +39,7 @@ struct alignas(64) Worker {
 // The pieces of a chunk of lines, on cache lines of their own for the same
 // reason: neighbouring chunks are filled by different threads at once.
 struct alignas(64) ChunkPieces {
-  std::vector<LinePiece> pieces;
+  LargeVector<LinePiece> pieces;
 };
 
 }  // namespace
@@ -53,7 +53,7 @@ LinePiece PieceOf(const Segment& line, std::size_t index,
 std::int64_t CutEveryLine(const Trimmer& trimmer,
                           std::span<const LineRecord> lines, CutMode mode,
                           int threads, const LineProgress& progress,
-                          std::vector<LinePiece>& pieces) {
+                          LargeVector<LinePiece>& pieces) {
   const std::size_t count = lines.size();
   std::vector<Worker> workers(static_cast<std::size_t>(threads < 1 ? 1 : threads));
   // The pieces of each chunk of lines, joined in the chunks' order at the
@@ -62,6 +62,13 @@ std::int64_t CutEveryLine(const Trimmer& trimmer,
   const std::size_t chunks = ChunksFor(count, threads);
   std::vector<ChunkPieces> chunk_pieces(chunks);
   chunk_pieces[0].pieces.swap(pieces);
+  // Room for a piece a line in every other chunk, reserved here, where it
+  // is cheap (nothing is touched yet): a chunk that grew a line at a time
+  // would copy its pieces and touch fresh memory at each growth.
+  for (std::size_t c = 1; c < chunks; ++c) {
+    const LineRange range = RangeOf(count, chunks, c);
+    chunk_pieces[c].pieces.reserve(range.end - range.begin);
+  }
   ForEachLineInThreads(
       count, threads,
       [&](int w, std::size_t chunk, std::size_t i) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry/records.h"
+#include "platform/page_allocator.h"
 #include "trim/line_cut.h"
 #include "trim/trimmer.h"
 
@@ -54,6 +55,6 @@ LinePiece PieceOf(const Segment& line, std::size_t index,
 std::int64_t CutEveryLine(const Trimmer& trimmer,
                           std::span<const LineRecord> lines, CutMode mode,
                           int threads, const LineProgress& progress,
-                          std::vector<LinePiece>& pieces);
+                          LargeVector<LinePiece>& pieces);
 
 #endif  // VANTREL_TRIM_LINE_PASS_H_

@@ -103,7 +103,7 @@ TEST_P(CutEveryLineTest, SameAsThePlainPassAtAnyThreadCount) {
       const LineProgress progress = [&printed](std::size_t n) {
         printed.append(n, '.');
       };
-      std::vector<LinePiece> got;
+      LargeVector<LinePiece> got;
       const std::int64_t trims = CutEveryLine(trimmer, scene.lines, c.mode,
                                               threads, progress, got);
       SCOPED_TRACE("seed " + std::to_string(seed) + ", " +

@@ -126,7 +126,10 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
   // Not value-initialised: zeroing it all would touch every page of it
   // (fresh pages cost a run more than anything else it allocates) for
   // values that are written below anyway.
-  values_.reset(new double[doubles + kAlignmentSlack]);
+  const std::size_t allocated = doubles + kAlignmentSlack;
+  values_ = std::unique_ptr<double[], PagesDeleter<double>>(
+      PageAllocator<double>().allocate(allocated),
+      PagesDeleter<double>{allocated});
   const auto address = reinterpret_cast<std::uintptr_t>(values_.get());
   double* const first =
       values_.get() + (64 - address % 64) % 64 / sizeof(double);
@@ -138,7 +141,9 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
   for (int level = 2; level < levels; ++level)
     boxes[level] = boxes[level - 1] + level_runs[level - 1] * kGroupValues;
   // Likewise left for the ranges below to write.
-  inputs_.reset(new int[triangles.size()]);
+  inputs_ = std::unique_ptr<int[], PagesDeleter<int>>(
+      PageAllocator<int>().allocate(triangles.size()),
+      PagesDeleter<int>{triangles.size()});
 
   // Behind: the corners reversed, and nothing else. Its normal is -n to
   // the bit, s and u swap, and the reversed triangle finds the same

@@ -7,6 +7,7 @@
 
 #include "geometry/crossing_steps.h"
 #include "geometry/records.h"
+#include "platform/page_allocator.h"
 
 /// Which piece of a line a triangle drops where the line crosses it: the one
 /// in front of it, on the side its normal (b - a) x (c - a) points to, or
@@ -161,11 +162,21 @@ class PreparedTriangles {
     return (n + kBlock - 1) / kBlock;
   }
 
+  // Gives an array back to the allocator it came from.
+  template <class T>
+  struct PagesDeleter {
+    std::size_t count;
+    void operator()(T* values) const {
+      PageAllocator<T>().deallocate(values, count);
+    }
+  };
+
   // Left uninitialised when allocated, as are inputs_: the constructor
   // writes every value that the pass may read.
-  std::unique_ptr<double[]> values_;
+  std::unique_ptr<double[], PagesDeleter<double>> values_;
   Regions regions_{};
-  std::unique_ptr<int[]> inputs_;  // input_index of each triangle kept
+  // input_index of each triangle kept
+  std::unique_ptr<int[], PagesDeleter<int>> inputs_;
   int kept_count_ = 0;
 };
 
