@@ -36,10 +36,12 @@ struct alignas(64) Worker {
   std::int64_t trims = 0;
 };
 
-// The pieces of a chunk of lines, on cache lines of their own for the same
-// reason: neighbouring chunks are filled by different threads at once.
+// How many pieces a chunk of lines has put in its lines' places, and the
+// pieces that didn't fit there (lines split in several), on cache lines of their own for the same reason:
+// neighbouring chunks are filled by different threads at once.
 struct alignas(64) ChunkPieces {
-  LargeVector<LinePiece> pieces;
+  std::size_t placed = 0;  // pieces in the lines' places, from the first
+  LargeVector<LinePiece> more;
 };
 
 }  // namespace
@@ -56,33 +58,53 @@ std::int64_t CutEveryLine(const Trimmer& trimmer,
                           LargeVector<LinePiece>& pieces) {
   const std::size_t count = lines.size();
   std::vector<Worker> workers(static_cast<std::size_t>(threads < 1 ? 1 : threads));
-  // The pieces of each chunk of lines, joined in the chunks' order at the
-  // end. The first chunk's go straight to `pieces`, so that one thread
-  // (one chunk) copies nothing.
+  // A place for a piece a line, in the lines' order, after the pieces
+  // already there: shortening gives every line one piece, so the pieces
+  // end up in place, on large pages, with nothing to copy or join. A chunk
+  // of lines fills its lines' places from the first; the pieces beyond
+  // them (lines split in several) wait in the chunk's own list, and the
+  // pieces are then gathered in order.
+  const std::size_t first = pieces.size();
+  pieces.resize(first + count);
   const std::size_t chunks = ChunksFor(count, threads);
   std::vector<ChunkPieces> chunk_pieces(chunks);
-  chunk_pieces[0].pieces.swap(pieces);
-  // Room for a piece a line in every other chunk, reserved here, where it
-  // is cheap (nothing is touched yet): a chunk that grew a line at a time
-  // would copy its pieces and touch fresh memory at each growth.
-  for (std::size_t c = 1; c < chunks; ++c) {
-    const LineRange range = RangeOf(count, chunks, c);
-    chunk_pieces[c].pieces.reserve(range.end - range.begin);
-  }
   ForEachLineInThreads(
       count, threads,
       [&](int w, std::size_t chunk, std::size_t i) {
         Worker& worker = workers[static_cast<std::size_t>(w)];
+        ChunkPieces& mine = chunk_pieces[chunk];
+        const LineRange range = RangeOf(count, chunks, chunk);
         const Segment& line = lines[i].segment;
         worker.trims += trimmer.Cut(line, mode, worker.cut);
-        for (const Segment& piece : worker.cut.pieces)
-          chunk_pieces[chunk].pieces.push_back(PieceOf(line, i, piece));
+        for (const Segment& piece : worker.cut.pieces) {
+          if (range.begin + mine.placed < range.end)
+            pieces[first + range.begin + mine.placed++] = PieceOf(line, i, piece);
+          else
+            mine.more.push_back(PieceOf(line, i, piece));
+        }
       },
       progress);
-  pieces.swap(chunk_pieces[0].pieces);
-  for (std::size_t c = 1; c < chunks; ++c)
-    pieces.insert(pieces.end(), chunk_pieces[c].pieces.begin(),
-                  chunk_pieces[c].pieces.end());
+  bool in_place = true;
+  for (std::size_t c = 0; c < chunks; ++c) {
+    const LineRange range = RangeOf(count, chunks, c);
+    in_place = in_place && chunk_pieces[c].more.empty() &&
+               chunk_pieces[c].placed == range.end - range.begin;
+  }
+  if (!in_place) {
+    LargeVector<LinePiece> gathered;
+    std::size_t total = first;
+    for (const ChunkPieces& chunk : chunk_pieces)
+      total += chunk.placed + chunk.more.size();
+    gathered.reserve(total);
+    gathered.insert(gathered.end(), pieces.begin(), pieces.begin() + first);
+    for (std::size_t c = 0; c < chunks; ++c) {
+      const auto from = pieces.begin() + first + RangeOf(count, chunks, c).begin;
+      gathered.insert(gathered.end(), from, from + chunk_pieces[c].placed);
+      gathered.insert(gathered.end(), chunk_pieces[c].more.begin(),
+                      chunk_pieces[c].more.end());
+    }
+    pieces.swap(gathered);
+  }
   std::int64_t trims = 0;
   for (const Worker& worker : workers) trims += worker.trims;
   return trims;
