@@ -220,11 +220,6 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
           rest[kE2x * kBlock] = t.e2x;
           rest[kE2y * kBlock] = t.e2y;
           rest[kE2z * kBlock] = t.e2z;
-          rest[kUu * kBlock] = t.uu;
-          rest[kUv * kBlock] = t.uv;
-          rest[kVv * kBlock] = t.vv;
-          rest[kDen * kBlock] = t.den;
-          rest[kDenReciprocal * kBlock] = ScreenReciprocal(t.den);
           const CrossingBox crossing_box = BoxOf(t);
           box[kLowX * kBlock] = crossing_box.low[0];
           box[kLowY * kBlock] = crossing_box.low[1];

@@ -61,9 +61,6 @@ class PreparedTriangles {
     const double *e2x, *e2y, *e2z;
     const double *nx, *ny, *nz;
     const double* d;
-    const double *uu, *uv, *vv;
-    const double* den;
-    const double* den_reciprocal;  // ScreenReciprocal(den)
   };
 
   /// The most levels of boxes (see Regions::boxes): a level has at most
@@ -128,8 +125,7 @@ class PreparedTriangles {
     kLowX, kLowY, kLowZ, kHighX, kHighY, kHighZ, kReach, kBoxValues
   };
   enum RestValue {
-    kAx, kAy, kAz, kE1x, kE1y, kE1z, kE2x, kE2y, kE2z,
-    kUu, kUv, kVv, kDen, kDenReciprocal, kRestValues
+    kAx, kAy, kAz, kE1x, kE1y, kE1z, kE2x, kE2y, kE2z, kRestValues
   };
   // Where each value of a node's box stands in its run of kBlock nodes:
   // value v of box k is boxes[run * kGroupValues + v * kBlock + k].

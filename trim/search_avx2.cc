@@ -62,3 +62,7 @@ int FindFirstCrossingAvx2(const PreparedTriangles::Regions& regions, int count,
                           CrossingRule rule, Crossing& found) {
   return FindFirstCrossing<Avx2Ops>(regions, count, start, p, q, rule, found);
 }
+
+void BlockSystemsAvx2(const double* edges, double* systems) {
+  ComputeBlockSystems<Avx2Ops>(edges, systems);
+}

@@ -59,3 +59,7 @@ int FindFirstCrossingAvx512(const PreparedTriangles::Regions& regions,
                             Crossing& found) {
   return FindFirstCrossing<Avx512Ops>(regions, count, start, p, q, rule, found);
 }
+
+void BlockSystemsAvx512(const double* edges, double* systems) {
+  ComputeBlockSystems<Avx512Ops>(edges, systems);
+}

@@ -45,3 +45,7 @@ int FindFirstCrossingSse2(const PreparedTriangles::Regions& regions, int count,
                           CrossingRule rule, Crossing& found) {
   return FindFirstCrossing<Sse2Ops>(regions, count, start, p, q, rule, found);
 }
+
+void BlockSystemsSse2(const double* edges, double* systems) {
+  ComputeBlockSystems<Sse2Ops>(edges, systems);
+}

@@ -55,12 +55,7 @@ VANTREL_ALWAYS_INLINE TriangleView ViewAt(
                       .nx = plane + T::kNx * kBlock,
                       .ny = plane + T::kNy * kBlock,
                       .nz = plane + T::kNz * kBlock,
-                      .d = plane + T::kD * kBlock,
-                      .uu = rest + T::kUu * kBlock,
-                      .uv = rest + T::kUv * kBlock,
-                      .vv = rest + T::kVv * kBlock,
-                      .den = rest + T::kDen * kBlock,
-                      .den_reciprocal = rest + T::kDenReciprocal * kBlock};
+                      .d = plane + T::kD * kBlock};
 }
 
 /// The index of the lowest bit set in `bits` (which has one).
@@ -375,6 +370,28 @@ VANTREL_ALWAYS_INLINE int FindFirstCrossing(
   if (segment.within_every_reach)
     return Walk<Ops, true>(regions, count, start, p, q, rule, segment, found);
   return Walk<Ops, false>(regions, count, start, p, q, rule, segment, found);
+}
+
+/// The systems of a block's triangles from their edges (BlockSystems in
+/// trim/search.h), kWidth lanes at a time, as CrossingSteps computes them
+/// for the lanes it tests.
+template <class Ops>
+VANTREL_ALWAYS_INLINE void ComputeBlockSystems(const double* edges,
+                                               double* systems) {
+  constexpr int kBlock = PreparedTriangles::kBlock;
+  for (int lane = 0; lane < kBlock; lane += Ops::kWidth) {
+    auto edge = [edges, lane](int v) {
+      return Ops::Load(edges + v * kBlock + lane);
+    };
+    const TriangleSystem<Ops> m =
+        SystemOf<Ops>(edge(0), edge(1), edge(2), edge(3), edge(4), edge(5));
+    const typename Ops::Value values[] = {m.uu, m.uv, m.vv, m.den,
+                                          ScreenReciprocal<Ops>(m.den)};
+    for (int v = 0; v < 5; ++v) {
+      for (int i = 0; i < Ops::kWidth; ++i)
+        systems[v * kBlock + lane + i] = Ops::Get(values[v], i);
+    }
+  }
 }
 
 }  // namespace
