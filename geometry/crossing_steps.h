@@ -8,8 +8,8 @@
 // (trim/search_template.h). Each lane performs the same correctly rounded
 // operations in the same order as the plain version, so every lane
 // computes the same bits; only the bookkeeping of which triangles are
-// still in the running differs, and the vector operation sets screen their
-// divisions (ScreenQuotients).
+// still in the running differs, and an operation set may screen its
+// divisions (ScreenQuotients; NEON's does).
 //
 // A file compiled for a wider instruction set (AVX2, AVX-512) uses only the
 // templates here, with an operation set of its own (internal to it): it
