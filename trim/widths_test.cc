@@ -1,8 +1,8 @@
 // The trimmer's passes (prepared triangles, several at a time, passed over
 // by their boxes, with screened divisions where NEON screens them) against
-// the plain pass
-// (PlainTrim: every pair through IntersectSegmentTriangle): the tool's pass
-// and the pass of every width, 8 (AVX-512), 4 (AVX2), 2 (SSE2 on x86-64,
+// the plain pass (PlainTrim: every pair through IntersectSegmentTriangle):
+// the tool's pass and the pass of every width, 8 (AVX-512), 4 (AVX2), 2
+// (SSE2 on x86-64,
 // NEON on 64-bit ARM) and 1, each giving the same number of trims and the
 // same segments, to the bit, under either crossing rule (crossings and
 // touches, or crossings only); and with --split, every crossing of each
