@@ -8,8 +8,8 @@
 // (trim/search_template.h). Each lane performs the same correctly rounded
 // operations in the same order as the plain version, so every lane
 // computes the same bits; only the bookkeeping of which triangles are
-// still in the running differs, and the vector operation sets screen their
-// divisions (ScreenQuotients).
+// still in the running differs, and an operation set may screen its
+// divisions (ScreenQuotients; NEON's does).
 //
 // A file compiled for a wider instruction set (AVX2, AVX-512) uses only the
 // templates here, with an operation set of its own (internal to it): it
@@ -33,10 +33,10 @@
 //   And(a, b), AndNot(a, b)  a & b, a & ~b
 //   Any(m)           whether m holds in some lane
 //   kScreensQuotients  whether to screen the divisions (see ScreenQuotients)
-// A triangle type T has the members of PreparedTriangle (ax ... den), each
-// a value or a pointer that Ops::Load accepts, and den_reciprocal
-// (ScreenReciprocal(den)) where Ops screens. Triangles without a plane are
-// left to the caller (PreparedTriangle::has_plane).
+// A triangle type T has the members of PreparedTriangle from ax to d, each
+// a value or a pointer that Ops::Load accepts, and uu, uv, vv and den too
+// or none of them (the steps then compute them, SystemOf). Triangles
+// without a plane are left to the caller (PreparedTriangle::has_plane).
 
 #include <cmath>
 #include <limits>
@@ -115,11 +115,48 @@ inline constexpr double kScreenMargin = 0x1p-40;  // in units of s and u
 inline constexpr double kScreenLow = kParamLow - kScreenMargin;
 inline constexpr double kScreenHigh = kParamHigh + kScreenMargin;
 
-/// 1/den where it is a normal double (the bound above assumes so), else NaN,
-/// which makes the screen leave every lane of the triangle to the test.
-inline double ScreenReciprocal(double den) {
-  const double r = 1.0 / den;
-  return std::isnormal(r) ? r : std::numeric_limits<double>::quiet_NaN();
+/// 1/den where it is a normal double (the bound above assumes so), else 0,
+/// which makes qs and qu zeros or NaNs: the screen then drops no lane of
+/// the triangle and leaves them all to the test. The division is a true,
+/// correctly rounded one in every operation set, so the value is the same
+/// bits in every lane of every width.
+template <class Ops>
+VANTREL_ALWAYS_INLINE typename Ops::Value ScreenReciprocal(
+    typename Ops::Value den) {
+  using Value = typename Ops::Value;
+  const Value r = 1.0 / den;
+  const Value magnitude = Ops::Abs(r);
+  // Normal: at least the least normal double (so neither 0, subnormal nor
+  // NaN) and no more than the largest finite one. (Literals, not
+  // std::numeric_limits: the wider searches call no library function.)
+  const typename Ops::Mask normal =
+      Ops::AndNot(Ops::AtLeast(magnitude, 0x1p-1022),
+                  Ops::Above(magnitude, 0x1.fffffffffffffp+1023));
+  return Ops::ZeroUnless(normal, r);
+}
+
+/// The 2x2 system of a triangle's parametric coordinates, from its edges e1
+/// and e2 alone: uu = e1 . e1, uv = e1 . e2, vv = e2 . e2 and den = uv uv -
+/// uu vv (which is -|n|^2 up to rounding). Each dot product a . b is added
+/// as az bz + ay by + ax bx. Written once, for PrepareTriangle and for the
+/// search, which computes it for the lanes it tests rather than keeping it
+/// for every triangle: the same operations in the same order give the same
+/// bits in every lane and width.
+template <class Ops>
+struct TriangleSystem {
+  typename Ops::Value uu, uv, vv, den;
+};
+
+template <class Ops>
+VANTREL_ALWAYS_INLINE TriangleSystem<Ops> SystemOf(
+    typename Ops::Value e1x, typename Ops::Value e1y, typename Ops::Value e1z,
+    typename Ops::Value e2x, typename Ops::Value e2y, typename Ops::Value e2z) {
+  TriangleSystem<Ops> m;
+  m.uu = e1z * e1z + e1y * e1y + e1x * e1x;
+  m.uv = e1z * e2z + e1y * e2y + e1x * e2x;
+  m.vv = e2z * e2z + e2y * e2y + e2x * e2x;
+  m.den = m.uv * m.uv - m.uu * m.vv;
+  return m;
 }
 
 /// Drops from `alive` the lanes whose quotients s and u are sure to fail
@@ -218,14 +255,24 @@ VANTREL_ALWAYS_INLINE typename Ops::Mask CrossingSteps(
               e2z = Ops::Load(t.e2z);
   const Value ru = rz * e1z + ry * e1y + rx * e1x;
   const Value rv = rz * e2z + ry * e2y + rx * e2x;
-  const Value uu = Ops::Load(t.uu), uv = Ops::Load(t.uv), vv = Ops::Load(t.vv);
-  const Value den = Ops::Load(t.den);
+  // The triangle's system: its stored values where the triangle type has
+  // them (PreparedTriangle), else computed here from e1 and e2, as
+  // PrepareTriangle computes them, and only for the lanes that got this far.
+  TriangleSystem<Ops> system;
+  if constexpr (requires { t.uu; }) {
+    system = {Ops::Load(t.uu), Ops::Load(t.uv), Ops::Load(t.vv),
+              Ops::Load(t.den)};
+  } else {
+    system = SystemOf<Ops>(e1x, e1y, e1z, e2x, e2y, e2z);
+  }
+  const Value uu = system.uu, uv = system.uv, vv = system.vv;
+  const Value den = system.den;
 
   const Value s_numerator = uv * rv - vv * ru;
   const Value u_numerator = uv * ru - uu * rv;
   if constexpr (Ops::kScreensQuotients) {
     alive = ScreenQuotients<Ops>(alive, s_numerator, u_numerator,
-                                 Ops::Load(t.den_reciprocal));
+                                 ScreenReciprocal<Ops>(den));
     if (!Ops::Any(alive)) return alive;
   }
 

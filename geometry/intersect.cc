@@ -51,12 +51,13 @@ PreparedTriangle PrepareTriangle(const Point3& a, const Point3& b,
   t.d = -(t.nx * a.x + t.ny * a.y + t.nz * a.z);
   t.has_plane = IsPlaneNormal(en.n);
 
-  // The 2x2 system of the crossing's coordinates in the triangle; each dot
-  // product a . b is added as az bz + ay by + ax bx.
-  t.uu = t.e1z * t.e1z + t.e1y * t.e1y + t.e1x * t.e1x;
-  t.uv = t.e1z * t.e2z + t.e1y * t.e2y + t.e1x * t.e2x;
-  t.vv = t.e2z * t.e2z + t.e2y * t.e2y + t.e2x * t.e2x;
-  t.den = t.uv * t.uv - t.uu * t.vv;
+  // The 2x2 system of the crossing's coordinates in the triangle.
+  const TriangleSystem<ScalarOps> system =
+      SystemOf<ScalarOps>(t.e1x, t.e1y, t.e1z, t.e2x, t.e2y, t.e2z);
+  t.uu = system.uu;
+  t.uv = system.uv;
+  t.vv = system.vv;
+  t.den = system.den;
   return t;
 }
 

@@ -1,6 +1,7 @@
 # Checks that the files compiled for wider instruction sets (search_avx2.cc,
 # search_avx512.cc) define no function other than their searches
-# (FindFirstCrossingAvx2, FindFirstCrossingAvx512). Anything
+# (FindFirstCrossingAvx2, FindFirstCrossingAvx512) and the systems they
+# compute for the tests (BlockSystemsAvx2, BlockSystemsAvx512). Anything
 # else they define, say an inline function of a header, other files may
 # define too, and the linker keeps one copy for all: if it kept the one
 # compiled for AVX-512, code that runs on every processor would fault on one
@@ -24,7 +25,7 @@ foreach(object IN LISTS objects)
     if(line MATCHES "^[0-9a-fA-F]* ([A-Z]) (.*)$")
       set(type "${CMAKE_MATCH_1}")
       set(name "${CMAKE_MATCH_2}")
-      if(NOT name MATCHES "FindFirstCrossingAvx(2|512)" AND NOT name MATCHES "^DW\\.ref\\.")
+      if(NOT name MATCHES "(FindFirstCrossing|BlockSystems)Avx(2|512)" AND NOT name MATCHES "^DW\\.ref\\.")
         message(FATAL_ERROR "${object} defines ${name} (${type})")
       endif()
     endif()

@@ -97,14 +97,31 @@ void MergeRun(const double* run, int lanes, double* node) {
 }
 
 
+// The least of the box values of some of a block's triangles, in file
+// order: the first of equal values is kept (0.0 and -0.0 compare equal), as
+// one fold over all of them would keep it.
+struct PartBox {
+  std::size_t block = 0;
+  double values[PreparedTriangles::kBlockBoxValues];
+};
+
+void Fold(double* least, const double* values) {
+  for (int v = 0; v < PreparedTriangles::kBlockBoxValues; ++v)
+    least[v] = Min2(least[v], values[v]);
+}
+
 // What a range of the triangles (see the constructor) makes of its share:
-// the triangles it keeps, and the least reach and the largest normal among
-// them. On a cache line of its own, as neighbouring ranges run on different
-// threads at once.
+// the triangles it keeps, the least reach and the largest normal among
+// them, and the boxes of the blocks it shares with other ranges: those of
+// its triangles in the block where it starts, if not at its first lane,
+// and in the block where it ends, if not at its last. On a cache line of
+// its own, as neighbouring ranges run on different threads at once.
 struct alignas(64) RangeOutcome {
   int kept = 0;
   double least_reach = kInfinity;
   double largest_normal = 0;
+  PartBox parts[2];
+  int part_count = 0;
 };
 
 }  // namespace
@@ -134,9 +151,8 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
   double* const first =
       values_.get() + (64 - address % 64) % 64 / sizeof(double);
   double* const plane_region = first;
-  double* const box_region = first + blocks * kPlaneValues * kBlock;
-  double* const rest_region = box_region + blocks * kBoxValues * kBlock;
-  double* boxes[kMostLevels] = {box_region};
+  double* const rest_region = first + blocks * kPlaneValues * kBlock;
+  double* boxes[kMostLevels] = {nullptr};
   boxes[1] = rest_region + blocks * kRestValues * kBlock;
   for (int level = 2; level < levels; ++level)
     boxes[level] = boxes[level - 1] + level_runs[level - 1] * kGroupValues;
@@ -164,9 +180,10 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
   // fill. The triangles kept stand in file order with no gap, so a range's
   // first index is the number kept before it: with more than one range,
   // each range first counts its own, and the sums of the counts before it
-  // give its first index. A block whose lanes two ranges fill gets its
-  // level-1 box once both are done; every other block, from the range that
-  // fills it, while its values are at hand.
+  // give its first index. A block's box, the least of its triangles' box
+  // values, is folded as its triangles are prepared: a block whose lanes
+  // two or more ranges fill gets its box once they are done, from their
+  // parts; every other block, from the range that fills it.
   const std::size_t ranges = ChunksFor(triangles.size(), threads);
   if (static_cast<std::size_t>(threads) > ranges)
     threads = static_cast<int>(ranges);
@@ -197,6 +214,10 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
         RangeOutcome& outcome = outcomes[r];
         const int range_first = first_kept[r];
         int index = range_first;
+        // The box of the block being filled, and whether this range fills
+        // it from its first lane.
+        PartBox block_box;
+        bool whole_block = false;
         for (std::size_t input = range.begin; input < range.end; ++input) {
           const Triangle& triangle = triangles[input];
           const PreparedTriangle t =
@@ -205,7 +226,6 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
           const std::size_t block = static_cast<std::size_t>(index / kBlock);
           const std::size_t lane = static_cast<std::size_t>(index % kBlock);
           double* plane = plane_region + block * kPlaneValues * kBlock + lane;
-          double* box = box_region + block * kBoxValues * kBlock + lane;
           double* rest = rest_region + block * kRestValues * kBlock + lane;
           plane[kNx * kBlock] = t.nx;
           plane[kNy * kBlock] = t.ny;
@@ -220,20 +240,17 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
           rest[kE2x * kBlock] = t.e2x;
           rest[kE2y * kBlock] = t.e2y;
           rest[kE2z * kBlock] = t.e2z;
-          rest[kUu * kBlock] = t.uu;
-          rest[kUv * kBlock] = t.uv;
-          rest[kVv * kBlock] = t.vv;
-          rest[kDen * kBlock] = t.den;
-          rest[kDenReciprocal * kBlock] = ScreenReciprocal(t.den);
-          const CrossingBox crossing_box = BoxOf(t);
-          box[kLowX * kBlock] = crossing_box.low[0];
-          box[kLowY * kBlock] = crossing_box.low[1];
-          box[kLowZ * kBlock] = crossing_box.low[2];
-          box[kHighX * kBlock] = -crossing_box.high[0];
-          box[kHighY * kBlock] = -crossing_box.high[1];
-          box[kHighZ * kBlock] = -crossing_box.high[2];
-          box[kReach * kBlock] = crossing_box.reach;
-          outcome.least_reach = Min2(outcome.least_reach, crossing_box.reach);
+          double box[kBlockBoxValues];
+          BoxValuesOf(t, box);
+          if (lane == 0 || index == range_first) {
+            block_box.block = block;
+            for (int v = 0; v < kBlockBoxValues; ++v)
+              block_box.values[v] = box[v];
+            whole_block = lane == 0;
+          } else {
+            Fold(block_box.values, box);
+          }
+          outcome.least_reach = Min2(outcome.least_reach, box[kBlockReach]);
           const double normal =
               std::fabs(t.nx) + std::fabs(t.ny) + std::fabs(t.nz);
           outcome.largest_normal = std::isfinite(normal)
@@ -241,11 +258,22 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
                                        : kInfinity;
           inputs_[static_cast<std::size_t>(index)] = static_cast<int>(input);
           ++index;
-          // A block's box, once its triangles are in, where they are all
-          // this range's.
-          if (lane == kBlock - 1 && index - kBlock >= range_first)
-            MergeRun(box - lane, kBlock, boxes[1] + NodeOffset(block));
+          // A block's box, once its triangles are in: in place where they
+          // are all this range's, else a part.
+          if (lane == kBlock - 1) {
+            if (whole_block) {
+              double* node = boxes[1] + NodeOffset(block);
+              for (int v = 0; v < kBlockBoxValues; ++v)
+                node[v * kBlock] = block_box.values[v];
+            } else {
+              outcome.parts[outcome.part_count++] = block_box;
+            }
+          }
         }
+        // The block where the range ends, unless it filled its last lane
+        // (this includes the last block of all where it is not full).
+        if (index > range_first && index % kBlock != 0)
+          outcome.parts[outcome.part_count++] = block_box;
         outcome.kept = index - range_first;
       },
       nothing_to_report);
@@ -261,23 +289,28 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
     least_reach = Min2(least_reach, outcome.least_reach);
     largest_normal = Max2(largest_normal, outcome.largest_normal);
   }
-  // The blocks left to merge: those that a range starts inside of, and the
-  // last one where it is not full.
-  auto merge_block = [&](int block_start) {
-    const std::size_t block = static_cast<std::size_t>(block_start / kBlock);
-    const int lanes = kept_count_ - block_start < kBlock
-                          ? kept_count_ - block_start
-                          : kBlock;
-    MergeRun(box_region + block * kGroupValues, lanes,
-             boxes[1] + NodeOffset(block));
+  // The blocks left: those that ranges share, and the last one where it is
+  // not full, each from its parts in file order.
+  PartBox pending;
+  bool any_pending = false;
+  auto put = [&boxes](const PartBox& part) {
+    double* node = boxes[1] + NodeOffset(part.block);
+    for (int v = 0; v < kBlockBoxValues; ++v)
+      node[v * kBlock] = part.values[v];
   };
-  for (std::size_t r = 1; r < ranges; ++r) {
-    const int start = first_kept[r];
-    if (start % kBlock != 0 && start < kept_count_)
-      merge_block(start - start % kBlock);
+  for (const RangeOutcome& outcome : outcomes) {
+    for (int i = 0; i < outcome.part_count; ++i) {
+      const PartBox& part = outcome.parts[i];
+      if (any_pending && part.block == pending.block) {
+        Fold(pending.values, part.values);
+      } else {
+        if (any_pending) put(pending);
+        pending = part;
+        any_pending = true;
+      }
+    }
   }
-  if (kept_count_ % kBlock != 0)
-    merge_block(kept_count_ - kept_count_ % kBlock);
+  if (any_pending) put(pending);
 
   // The levels above, each from the one below, up to the root's.
   int top = 1;
@@ -304,7 +337,6 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
     }
   };
   zero_tail(plane_region, kPlaneValues);
-  zero_tail(box_region, kBoxValues);
   zero_tail(rest_region, kRestValues);
   for (int level = 1; level < levels; ++level) {
     const std::size_t to = level_runs[level] * kBlock;
@@ -317,9 +349,19 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
 
   regions_.plane = plane_region;
   regions_.rest = rest_region;
-  for (int level = 0; level < levels; ++level)
+  for (int level = 1; level < levels; ++level)
     regions_.boxes[level] = boxes[level];
   regions_.top = top;
   regions_.least_reach = least_reach;
   regions_.largest_normal = largest_normal;
+}
+
+void PreparedTriangles::BoxValuesOf(const PreparedTriangle& t,
+                                    double values[kBlockBoxValues]) {
+  const CrossingBox box = BoxOf(t);
+  for (int i = 0; i < 3; ++i) {
+    values[kBlockLowX + i] = box.low[i];
+    values[kBlockHighX + i] = -box.high[i];
+  }
+  values[kBlockReach] = box.reach;
 }

@@ -18,12 +18,14 @@ enum class DroppedSide {
 };
 
 /// Triangles prepared for the trimming pass: the part of the crossing test
-/// that depends on a triangle alone (the values of PreparedTriangle, the
-/// reciprocal of den with which the pass screens its divisions, and the box
-/// where the triangle can cross a segment, see trim/README.md), computed
-/// once per triangle, and a tree of boxes over ranges of them in file
-/// order, through which the search passes over those far from a segment. Only triangles with a plane are kept, in file order:
-/// one without never trims a segment, so leaving it out changes no result.
+/// that depends on a triangle alone and that the pass reads (of the values
+/// of PreparedTriangle, the corner a, the edges e1 and e2 and the plane:
+/// 13 doubles a triangle; the steps compute uu, uv, vv and den from the
+/// edges for the triangles they test), computed once per triangle, and a
+/// tree of boxes over ranges of them in file order, through which the
+/// search passes over those far from a segment. Only triangles with a
+/// plane are kept, in file order: one without never trims a segment, so
+/// leaving it out changes no result.
 ///
 /// The values stand in blocks of kBlock triangles, each value of a block in
 /// kBlock consecutive doubles, so that consecutive triangles fill the lanes
@@ -61,9 +63,6 @@ class PreparedTriangles {
     const double *e2x, *e2y, *e2z;
     const double *nx, *ny, *nz;
     const double* d;
-    const double *uu, *uv, *vv;
-    const double* den;
-    const double* den_reciprocal;  // ScreenReciprocal(den)
   };
 
   /// The most levels of boxes (see Regions::boxes): a level has at most
@@ -71,10 +70,10 @@ class PreparedTriangles {
   /// fewer than 2^31 triangles, so level 10 has at most 2 nodes.
   static constexpr int kMostLevels = 11;
 
-  /// Where the blocks stand. The values are kept in three regions, each in
+  /// Where the blocks stand. The values are kept in two regions, each in
   /// blocks of its own, so that the values the pass reads first lie
   /// together in memory and the rest stays out of the way: the plane (nx,
-  /// ny, nz, d), the boxes, and all else. The search
+  /// ny, nz, d), and the corner and edges. The search
   /// (trim/search_template.h) finds a triangle's View from these.
   struct Regions {
     const double* plane;
@@ -83,15 +82,15 @@ class PreparedTriangles {
     // level, each level in runs of kBlock nodes laid out as the triangles'
     // values are (value v of node k at boxes[level][k / kBlock *
     // kGroupValues + v * kBlock + k % kBlock], BlockBoxValue): the low
-    // corner, the high corner negated, and the reach. Level 0 holds each
-    // triangle's crossing box: the box that holds every crossing with a
-    // segment whose coordinates are at most `reach` in magnitude, or, where
-    // no such box is known, the box of everything (infinite, with an
-    // infinite reach); a run there is a block. Node k of level L >= 1 holds
-    // the nodes kBlock k to kBlock k + kBlock - 1 of level L - 1 (each of
-    // its values the least of theirs), and so the triangles kBlock^L k to
-    // kBlock^L (k + 1) - 1: level 1 holds the blocks, level 2 the groups
-    // of blocks, and so on up to `top`.
+    // corner, the high corner negated, and the reach. Level 0, not kept,
+    // would hold each triangle's crossing box (BoxValuesOf): the box that
+    // holds every crossing with a segment whose coordinates are at most
+    // `reach` in magnitude, or, where no such box is known, the box of
+    // everything (infinite, with an infinite reach). Node k of level
+    // L >= 1 holds the nodes kBlock k to kBlock k + kBlock - 1 of level
+    // L - 1 (each of its values the least of theirs), and so the triangles
+    // kBlock^L k to kBlock^L (k + 1) - 1: level 1 holds the blocks, level
+    // 2 the groups of blocks, and so on up to `top`. boxes[0] is null.
     const double* boxes[kMostLevels];
     // The level whose nodes, at most kBlock, form the one run at the root
     // of the tree: the least level from 1 on with no more than kBlock
@@ -121,15 +120,8 @@ class PreparedTriangles {
   // triangle in lane i of block b is region[(b * kXxxValues + v) * kBlock
   // + i].
   enum PlaneValue { kNx, kNy, kNz, kD, kPlaneValues };
-  // The boxes of a block's triangles stand as the boxes of every level
-  // above do (BlockBoxValue, the high corner negated), so that the same
-  // comparisons serve every level.
-  enum BoxValue {
-    kLowX, kLowY, kLowZ, kHighX, kHighY, kHighZ, kReach, kBoxValues
-  };
   enum RestValue {
-    kAx, kAy, kAz, kE1x, kE1y, kE1z, kE2x, kE2y, kE2z,
-    kUu, kUv, kVv, kDen, kDenReciprocal, kRestValues
+    kAx, kAy, kAz, kE1x, kE1y, kE1z, kE2x, kE2y, kE2z, kRestValues
   };
   // Where each value of a node's box stands in its run of kBlock nodes:
   // value v of box k is boxes[run * kGroupValues + v * kBlock + k].
@@ -139,15 +131,16 @@ class PreparedTriangles {
   };
   static_assert(kBlock == 1 << kLevelShift);
   static constexpr int kGroupValues = kBlockBoxValues * kBlock;
-  static_assert(int{kBoxValues} == int{kBlockBoxValues} &&
-                int{kLowX} == int{kBlockLowX} &&
-                int{kHighX} == int{kBlockHighX} &&
-                int{kReach} == int{kBlockReach});
+
+  /// The crossing box of the triangle `t` (Regions::boxes, level 0), in
+  /// the order of BlockBoxValue, the high corner negated: the values whose
+  /// least, over a block's triangles, its node of level 1 holds.
+  static void BoxValuesOf(const PreparedTriangle& t,
+                          double values[kBlockBoxValues]);
 
  private:
   // Doubles per triangle.
-  static constexpr int kValues =
-      int{kPlaneValues} + int{kBoxValues} + int{kRestValues};
+  static constexpr int kValues = int{kPlaneValues} + int{kRestValues};
   // Doubles allocated beyond the blocks, so that the first block can start
   // on a 64-byte boundary (the size of the widest vector).
   static constexpr int kAlignmentSlack = 7;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,20 @@ double ValueOf(const double* level, int k, int v) {
   return level[k / T::kBlock * T::kGroupValues + v * T::kBlock + k % T::kBlock];
 }
 
+// The crossing boxes of the triangles with a plane, in file order, as
+// level 0 of the tree would hold them (BoxValuesOf).
+std::vector<std::array<double, T::kBlockBoxValues>> TriangleBoxes(
+    const std::vector<Triangle>& triangles) {
+  std::vector<std::array<double, T::kBlockBoxValues>> boxes;
+  for (const Triangle& t : triangles) {
+    const PreparedTriangle prepared = PrepareTriangle(t.a, t.b, t.c);
+    if (!prepared.has_plane) continue;
+    boxes.emplace_back();
+    T::BoxValuesOf(prepared, boxes.back().data());
+  }
+  return boxes;
+}
+
 class TreeTest : public testing::TestWithParam<int> {};
 
 TEST_P(TreeTest, EachNodeHoldsTheBoxesOfItsRange) {
@@ -55,6 +70,8 @@ TEST_P(TreeTest, EachNodeHoldsTheBoxesOfItsRange) {
     for (int i = 0; i < GetParam(); ++i) kept += !(with_flat && i % 7 == 3);
     ASSERT_EQ(count, kept);
     const T::Regions& regions = prepared.regions();
+    const auto boxes = TriangleBoxes(triangles);
+    ASSERT_EQ(boxes.size(), static_cast<std::size_t>(count));
 
     int top = 1;
     while (T::NodesAt(count, top) > T::kBlock) ++top;
@@ -69,10 +86,10 @@ TEST_P(TreeTest, EachNodeHoldsTheBoxesOfItsRange) {
         const int from = k * span, to = std::min(count, from + span);
         for (int v = 0; v < T::kBlockBoxValues; ++v) {
           // Low corner, high corner negated, reach: each the least of the
-          // triangles' own, read at level 0.
-          double least = ValueOf(regions.boxes[0], from, v);
+          // triangles' own.
+          double least = boxes[static_cast<std::size_t>(from)][v];
           for (int i = from + 1; i < to; ++i)
-            least = std::min(least, ValueOf(regions.boxes[0], i, v));
+            least = std::min(least, boxes[static_cast<std::size_t>(i)][v]);
           ASSERT_EQ(ValueOf(regions.boxes[level], k, v), least)
               << "level " << level << ", node " << k << ", value " << v;
         }
@@ -92,15 +109,15 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TreeTest,
 // lies within a unit of its corners.
 TEST(TreeTest, TrianglesBoxesHoldTheirCorners) {
   const std::vector<Triangle> triangles = Row(100, false);
-  const T prepared(triangles);
-  const double* boxes = prepared.regions().boxes[0];
+  const auto boxes = TriangleBoxes(triangles);
   for (int i = 0; i < 100; ++i) {
     const Triangle& t = triangles[static_cast<std::size_t>(i)];
+    const auto& box = boxes[static_cast<std::size_t>(i)];
     const double low[3] = {t.a.x, t.a.y, t.a.z};
     const double high[3] = {t.b.x, t.c.y, t.a.z};
     for (int axis = 0; axis < 3; ++axis) {
-      const double box_low = ValueOf(boxes, i, T::kBlockLowX + axis);
-      const double box_high = -ValueOf(boxes, i, T::kBlockHighX + axis);
+      const double box_low = box[T::kBlockLowX + axis];
+      const double box_high = -box[T::kBlockHighX + axis];
       EXPECT_LT(box_low, low[axis]) << i;
       EXPECT_GT(box_low, low[axis] - 0.01) << i;
       EXPECT_GT(box_high, high[axis]) << i;
@@ -156,8 +173,7 @@ std::vector<Region> ContentsOf(const T& prepared, int given) {
   const int lanes = T::NodesAt(given, 1) * T::kBlock;
   std::vector<Region> contents = {
       region("plane", regions.plane, lanes * T::kPlaneValues),
-      region("rest", regions.rest, lanes * T::kRestValues),
-      region("level 0", regions.boxes[0], lanes * T::kBoxValues)};
+      region("rest", regions.rest, lanes * T::kRestValues)};
   // The levels allocated: each while the one below has more than a run.
   for (int level = 1;; ++level) {
     const int runs = (T::NodesAt(given, level) + T::kBlock - 1) / T::kBlock;

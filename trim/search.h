@@ -20,33 +20,47 @@ using CrossingSearch = int (*)(const PreparedTriangles::Regions& regions,
                                const Point3& q, CrossingRule rule,
                                Crossing& found);
 
+/// The triangles' systems (SystemOf and ScreenReciprocal in
+/// geometry/crossing_steps.h) as a search computes them from their edges,
+/// with its operation set, for PreparedTriangles::kBlock triangles:
+/// `edges` holds e1x, e1y, e1z, e2x, e2y and e2z, each for the kBlock
+/// triangles in turn, and `systems` gets uu, uv, vv, den and
+/// ScreenReciprocal(den) the same way. For the tests, which compare them
+/// with PrepareTriangle's.
+using BlockSystems = void (*)(const double* edges, double* systems);
+
 /// One triangle at a time, in plain doubles: every build has it.
 int FindFirstCrossingScalar(const PreparedTriangles::Regions& regions,
                             int count, int start, const Point3& p,
                             const Point3& q, CrossingRule rule,
                             Crossing& found);
+void BlockSystemsScalar(const double* edges, double* systems);
 #if defined(VANTREL_SSE2_SEARCH)
 /// Two at a time (SSE2, every x86-64 processor).
 int FindFirstCrossingSse2(const PreparedTriangles::Regions& regions, int count,
                           int start, const Point3& p, const Point3& q,
                           CrossingRule rule, Crossing& found);
+void BlockSystemsSse2(const double* edges, double* systems);
 #endif
 #if defined(VANTREL_NEON_SEARCH)
 /// Two at a time (NEON, every 64-bit ARM processor).
 int FindFirstCrossingNeon(const PreparedTriangles::Regions& regions, int count,
                           int start, const Point3& p, const Point3& q,
                           CrossingRule rule, Crossing& found);
+void BlockSystemsNeon(const double* edges, double* systems);
 #endif
 #if defined(VANTREL_AVX_SEARCHES)
 /// Four at a time (AVX2), for processors that have it.
 int FindFirstCrossingAvx2(const PreparedTriangles::Regions& regions, int count,
                           int start, const Point3& p, const Point3& q,
                           CrossingRule rule, Crossing& found);
+void BlockSystemsAvx2(const double* edges, double* systems);
 /// Eight at a time (AVX-512 F and DQ), for processors that have it.
 int FindFirstCrossingAvx512(const PreparedTriangles::Regions& regions,
                             int count, int start, const Point3& p,
                             const Point3& q, CrossingRule rule,
                             Crossing& found);
+void BlockSystemsAvx512(const double* edges, double* systems);
 #endif
 
 #endif  // VANTREL_TRIM_SEARCH_H_

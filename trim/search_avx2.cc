@@ -13,7 +13,11 @@ namespace {
 
 struct Avx2Ops {
   static constexpr int kWidth = 4;
-  static constexpr bool kScreensQuotients = true;
+  // No screen: its reciprocal of den costs a division of its own, the
+  // triangles keeping no den, and the two divisions it would spare overlap
+  // in the pipeline; measured, the pass is as fast or faster without it
+  // (bench/vantrel_bench, trim/all-cross and part/t1031).
+  static constexpr bool kScreensQuotients = false;
   using Value = __m256d;
   using Mask = __m256d;  // all bits set in a lane where true
 
@@ -61,4 +65,8 @@ int FindFirstCrossingAvx2(const PreparedTriangles::Regions& regions, int count,
                           int start, const Point3& p, const Point3& q,
                           CrossingRule rule, Crossing& found) {
   return FindFirstCrossing<Avx2Ops>(regions, count, start, p, q, rule, found);
+}
+
+void BlockSystemsAvx2(const double* edges, double* systems) {
+  ComputeBlockSystems<Avx2Ops>(edges, systems);
 }

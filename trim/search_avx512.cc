@@ -14,7 +14,11 @@ namespace {
 
 struct Avx512Ops {
   static constexpr int kWidth = 8;
-  static constexpr bool kScreensQuotients = true;
+  // No screen: its reciprocal of den costs a division of its own, the
+  // triangles keeping no den, and the two divisions it would spare overlap
+  // in the pipeline; measured, the pass is as fast or faster without it
+  // (bench/vantrel_bench, trim/all-cross and part/t1031).
+  static constexpr bool kScreensQuotients = false;
   using Value = __m512d;
   using Mask = __mmask8;
 
@@ -58,4 +62,8 @@ int FindFirstCrossingAvx512(const PreparedTriangles::Regions& regions,
                             const Point3& q, CrossingRule rule,
                             Crossing& found) {
   return FindFirstCrossing<Avx512Ops>(regions, count, start, p, q, rule, found);
+}
+
+void BlockSystemsAvx512(const double* edges, double* systems) {
+  ComputeBlockSystems<Avx512Ops>(edges, systems);
 }

@@ -69,3 +69,7 @@ int FindFirstCrossingNeon(const PreparedTriangles::Regions& regions, int count,
                           CrossingRule rule, Crossing& found) {
   return FindFirstCrossing<NeonOps>(regions, count, start, p, q, rule, found);
 }
+
+void BlockSystemsNeon(const double* edges, double* systems) {
+  ComputeBlockSystems<NeonOps>(edges, systems);
+}

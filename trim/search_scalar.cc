@@ -12,3 +12,7 @@ int FindFirstCrossingScalar(const PreparedTriangles::Regions& regions,
                             Crossing& found) {
   return FindFirstCrossing<ScalarOps>(regions, count, start, p, q, rule, found);
 }
+
+void BlockSystemsScalar(const double* edges, double* systems) {
+  ComputeBlockSystems<ScalarOps>(edges, systems);
+}

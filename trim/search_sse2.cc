@@ -10,7 +10,11 @@ namespace {
 
 struct Sse2Ops {
   static constexpr int kWidth = 2;
-  static constexpr bool kScreensQuotients = true;
+  // No screen: its reciprocal of den costs a division of its own, the
+  // triangles keeping no den, and the two divisions it would spare overlap
+  // in the pipeline; measured, the pass is as fast or faster without it
+  // (bench/vantrel_bench, trim/all-cross and part/t1031).
+  static constexpr bool kScreensQuotients = false;
   using Value = __m128d;
   using Mask = __m128d;  // all bits set in a lane where true
 
@@ -44,4 +48,8 @@ int FindFirstCrossingSse2(const PreparedTriangles::Regions& regions, int count,
                           int start, const Point3& p, const Point3& q,
                           CrossingRule rule, Crossing& found) {
   return FindFirstCrossing<Sse2Ops>(regions, count, start, p, q, rule, found);
+}
+
+void BlockSystemsSse2(const double* edges, double* systems) {
+  ComputeBlockSystems<Sse2Ops>(edges, systems);
 }

@@ -5,9 +5,9 @@
 // for every operation set (geometry/crossing_steps.h): FindFirstCrossing.
 // It tests kWidth triangles at a time and, before the steps, passes over
 // the nodes of the tree of boxes (ranges of triangles in file order, down
-// to blocks and single triangles) whose boxes lie apart from the
-// segment's: trim/README.md gives the reasons why this never passes over
-// a triangle that the segment crosses.
+// to blocks) whose boxes lie apart from the segment's: trim/README.md gives
+// the reasons why this never passes over a triangle that the segment
+// crosses.
 //
 // Everything here is in an unnamed namespace, so every file that includes
 // this has its own copy, compiled for its own instruction set. The files
@@ -55,12 +55,7 @@ VANTREL_ALWAYS_INLINE TriangleView ViewAt(
                       .nx = plane + T::kNx * kBlock,
                       .ny = plane + T::kNy * kBlock,
                       .nz = plane + T::kNz * kBlock,
-                      .d = plane + T::kD * kBlock,
-                      .uu = rest + T::kUu * kBlock,
-                      .uv = rest + T::kUv * kBlock,
-                      .vv = rest + T::kVv * kBlock,
-                      .den = rest + T::kDen * kBlock,
-                      .den_reciprocal = rest + T::kDenReciprocal * kBlock};
+                      .d = plane + T::kD * kBlock};
 }
 
 /// The index of the lowest bit set in `bits` (which has one).
@@ -74,17 +69,16 @@ VANTREL_ALWAYS_INLINE int LowestBit(unsigned bits) {
 #endif
 }
 
-/// The segment's side of the comparisons with boxes (of triangles, blocks
-/// and groups alike): its box (claim 0 of trim/README.md) in the places of
-/// a box's values (PreparedTriangles::BlockBoxValue), the high corner
-/// where a box has its low one, the low corner negated where a box has its
-/// high one negated, and its largest coordinate where a box has its reach;
-/// its width along each axis; and whether its largest coordinate is within
+/// The segment's side of the comparisons with boxes (of blocks and groups
+/// alike): its box (claim 0 of trim/README.md) in the places of a box's
+/// values (PreparedTriangles::BlockBoxValue), the high corner where a box
+/// has its low one, the low corner negated where a box has its high one
+/// negated, and its largest coordinate where a box has its reach; and
+/// whether its largest coordinate is within
 /// every triangle's reach (PreparedTriangles::Regions::least_reach), so
 /// that no box's reach needs comparing (claim 11).
 struct SegmentBox {
   double values[PreparedTriangles::kBlockBoxValues];
-  double width[3];
   bool within_every_reach;
 };
 
@@ -136,9 +130,8 @@ VANTREL_ALWAYS_INLINE typename Ops::Mask FarBoxes(const double* box,
 
 /// Of the kBlock boxes of run `run` of a level of the tree (`boxes`, one
 /// of PreparedTriangles::Regions::boxes), those that are not apart from
-/// the segment's or don't hold for it (FarBoxes), as bits; at level 0 the
-/// triangles' own boxes, a run being a block. `count` boxes in the level:
-/// those past the last are left out.
+/// the segment's or don't hold for it (FarBoxes), as bits. `count` boxes
+/// in the level: those past the last are left out.
 template <class Ops>
 VANTREL_ALWAYS_INLINE unsigned NearBoxes(const double* boxes, int run,
                                          int count, const SegmentBox& segment) {
@@ -153,94 +146,38 @@ VANTREL_ALWAYS_INLINE unsigned NearBoxes(const double* boxes, int run,
   return ~far & present;
 }
 
-/// Of the blocks `near` of group `group`, those whose box is more than
-/// four times as wide as the segment's along some axis, as bits: there the
-/// boxes of single triangles are worth comparing too. Lanes without a near
-/// block are not compared.
-template <class Ops>
-VANTREL_ALWAYS_INLINE unsigned WideBoxes(const double* block_boxes, int group,
-                                         unsigned near,
-                                         const SegmentBox& segment) {
-  using T = PreparedTriangles;
-  constexpr int kBlock = T::kBlock;
-  constexpr unsigned kLanes = (1u << Ops::kWidth) - 1;
-  const double* values = block_boxes + group * T::kGroupValues;
-  unsigned wide = 0;
-  for (int k = 0; k < kBlock; k += Ops::kWidth) {
-    if ((near >> k & kLanes) == 0) continue;
-    // The width, -(high negated + low), beyond four times the segment's.
-    auto wider = [values, k, &segment](int low, int high_negated, int axis) {
-      const typename Ops::Value width =
-          -(Ops::Load(values + high_negated * kBlock + k) +
-            Ops::Load(values + low * kBlock + k));
-      return Ops::Above(width, 4 * segment.width[axis]);
-    };
-    wide |= Ops::Bits(Ops::Or(Ops::Or(wider(T::kBlockLowX, T::kBlockHighX, 0),
-                                      wider(T::kBlockLowY, T::kBlockHighY, 1)),
-                              wider(T::kBlockLowZ, T::kBlockHighZ, 2)))
-            << k;
-  }
-  return wide;
-}
-
 /// The bits from `bit` on: all of them where `bit` is 0 or less (`bit` is
 /// less than 32).
 VANTREL_ALWAYS_INLINE unsigned BitsFrom(int bit) {
   return bit > 0 ? ~0u << bit : ~0u;
 }
 
-/// Searches block `block`, whose box is not apart from the segment's, from
-/// its lane `from` to before its lane `to`: returns the index of the first
-/// triangle there that the segment p-q crosses under `rule`, with its
-/// crossing in `found`, or -1 when there is none. Where `own_boxes` says
-/// so, the triangles whose own boxes lie apart from the segment's are
-/// passed over, the whole block's boxes compared first: a block whose
-/// triangles all lie apart costs no more.
+/// Searches block `block`, whose box is not apart from the segment's,
+/// from its lane `from` to before its lane `to`: returns the index of the
+/// first triangle there that the segment p-q crosses under `rule`, with its
+/// crossing in `found`, or -1 when there is none. Every triangle there is
+/// tested: a block holds no boxes of single triangles.
 template <class Ops>
 VANTREL_ALWAYS_INLINE int SearchBlock(const PreparedTriangles::Regions& regions,
-                                      int count, int block, int from, int to,
-                                      bool own_boxes, const SegmentBox& segment,
+                                      int block, int from, int to,
                                       const Point3& p, const Point3& q,
                                       CrossingRule rule, Crossing& found) {
   using T = PreparedTriangles;
   constexpr int kWidth = Ops::kWidth;
-  if constexpr (kWidth == 1) {
-    unsigned lanes = BitsFrom(from) & ((1u << to) - 1);
-    if (own_boxes) lanes &= NearBoxes<Ops>(regions.boxes[0], block, count, segment);
-    while (lanes != 0) {
-      const int index = block * T::kBlock + LowestBit(lanes);
-      lanes &= lanes - 1;
-      Crossings<Ops> out;
-      if (CrossingSteps<Ops>(ViewAt(regions, index), p, q, true, rule, out)) {
-        found.point = Point3{out.x, out.y, out.z};
-        found.end = out.p_goes ? kTrimP1 : kTrimP2;
-        return index;
-      }
-    }
-  } else {
-    using Mask = typename Ops::Mask;
-    for (int v = 0; v < T::kBlock / kWidth; ++v) {
-      const int lane = v * kWidth;
-      if (lane + kWidth <= from || lane >= to) continue;
-      const int first = block * T::kBlock + lane;
-      Mask crossed = Ops::Between(lane < from ? from - lane : 0, to - lane);
-      if (own_boxes) {
-        crossed = Ops::AndNot(
-            crossed, FarBoxes<Ops>(regions.boxes[0] + block * T::kGroupValues + lane,
-                                   segment));
-        if (!Ops::Any(crossed)) continue;
-      }
-      Crossings<Ops> out;
-      crossed = CrossingSteps<Ops>(ViewAt(regions, first), p, q, crossed,
-                                   rule, out);
-      if (Ops::Any(crossed)) {
-        const int hit = Ops::FirstLane(crossed);
-        found.point.x = Ops::Get(out.x, hit);
-        found.point.y = Ops::Get(out.y, hit);
-        found.point.z = Ops::Get(out.z, hit);
-        found.end = Ops::IsSet(out.p_goes, hit) ? kTrimP1 : kTrimP2;
-        return first + hit;
-      }
+  for (int lane = from - from % kWidth; lane < to; lane += kWidth) {
+    const int first = block * T::kBlock + lane;
+    typename Ops::Mask crossed =
+        Ops::Between(lane < from ? from - lane : 0, to - lane);
+    Crossings<Ops> out;
+    crossed = CrossingSteps<Ops>(ViewAt(regions, first), p, q, crossed, rule,
+                                 out);
+    if (Ops::Any(crossed)) {
+      const int hit = Ops::FirstLane(crossed);
+      found.point.x = Ops::Get(out.x, hit);
+      found.point.y = Ops::Get(out.y, hit);
+      found.point.z = Ops::Get(out.z, hit);
+      found.end = Ops::IsSet(out.p_goes, hit) ? kTrimP1 : kTrimP2;
+      return first + hit;
     }
   }
   return -1;
@@ -281,9 +218,6 @@ VANTREL_ALWAYS_INLINE int Walk(const PreparedTriangles::Regions& regions,
   int level = top;
   run[top] = 0;
   near[top] = near_nodes(top, 0);
-  // Of the near blocks of the run visited at level 1, those much wider
-  // than the segment (WideBoxes).
-  unsigned wide = 0;
   for (;;) {
     if (near[level] == 0) {
       if (level == top) return count;
@@ -297,17 +231,13 @@ VANTREL_ALWAYS_INLINE int Walk(const PreparedTriangles::Regions& regions,
       --level;
       run[level] = node;
       near[level] = near_nodes(level, node);
-      if (level == 1 && Ops::kWidth > 1 && near[1] != 0)
-        wide = WideBoxes<Ops>(regions.boxes[1], node, near[1], segment);
       continue;
     }
     // The block's lanes from `start` on, up to the last triangle.
     const int first = node * kBlock;
     const int hit = SearchBlock<Ops>(
-        regions, count, node, start > first ? start - first : 0,
-        count - first < kBlock ? count - first : kBlock,
-        Ops::kWidth == 1 || (wide >> bit & 1) != 0, segment, p, q, rule,
-        found);
+        regions, node, start > first ? start - first : 0,
+        count - first < kBlock ? count - first : kBlock, p, q, rule, found);
     if (hit >= 0) return hit;
   }
 }
@@ -324,13 +254,10 @@ VANTREL_ALWAYS_INLINE int Walk(const PreparedTriangles::Regions& regions,
 /// (the width divides PreparedTriangles::kBlock); lanes before `start` or
 /// past the last triangle are left out.
 ///
-/// In a block the search tests kWidth triangles at a time. With one lane
-/// the own boxes of all the block's triangles are compared first, and the
-/// steps run for those that are near: a box is a few comparisons, the
-/// steps a few dozen operations and a division. Vectors compare their
-/// lanes' boxes only in blocks much wider than the segment's box, where
-/// many of them are likely to lie apart; elsewhere that seldom saves a
-/// vector of steps.
+/// In a block the search tests kWidth triangles at a time, every one from
+/// `start` on: the steps reject most of them with their first few
+/// operations, the sides of the plane, which costs about what comparing a
+/// box of their own would, without the memory such boxes take.
 template <class Ops>
 VANTREL_ALWAYS_INLINE int FindFirstCrossing(
     const PreparedTriangles::Regions& regions, int count, int start,
@@ -362,7 +289,6 @@ VANTREL_ALWAYS_INLINE int FindFirstCrossing(
     const double high = (before < beyond ? beyond : before) + widen;
     segment.values[PreparedTriangles::kBlockLowX + i] = high;
     segment.values[PreparedTriangles::kBlockHighX + i] = -low;
-    segment.width[i] = high - low;
   }
   segment.values[PreparedTriangles::kBlockReach] = largest;
   segment.within_every_reach = largest <= regions.least_reach;
@@ -375,6 +301,28 @@ VANTREL_ALWAYS_INLINE int FindFirstCrossing(
   if (segment.within_every_reach)
     return Walk<Ops, true>(regions, count, start, p, q, rule, segment, found);
   return Walk<Ops, false>(regions, count, start, p, q, rule, segment, found);
+}
+
+/// The systems of a block's triangles from their edges (BlockSystems in
+/// trim/search.h), kWidth lanes at a time, as CrossingSteps computes them
+/// for the lanes it tests.
+template <class Ops>
+VANTREL_ALWAYS_INLINE void ComputeBlockSystems(const double* edges,
+                                               double* systems) {
+  constexpr int kBlock = PreparedTriangles::kBlock;
+  for (int lane = 0; lane < kBlock; lane += Ops::kWidth) {
+    auto edge = [edges, lane](int v) {
+      return Ops::Load(edges + v * kBlock + lane);
+    };
+    const TriangleSystem<Ops> m =
+        SystemOf<Ops>(edge(0), edge(1), edge(2), edge(3), edge(4), edge(5));
+    const typename Ops::Value values[] = {m.uu, m.uv, m.vv, m.den,
+                                          ScreenReciprocal<Ops>(m.den)};
+    for (int v = 0; v < 5; ++v) {
+      for (int i = 0; i < Ops::kWidth; ++i)
+        systems[v * kBlock + lane + i] = Ops::Get(values[v], i);
+    }
+  }
 }
 
 }  // namespace

@@ -66,11 +66,13 @@ int Scan(const PreparedTriangles& triangles, CrossingSearch search,
 struct Searches {
   std::array<int, Trimmer::kWidths.size()> widths{};
   std::array<CrossingSearch, Trimmer::kWidths.size()> finds{};
+  std::array<BlockSystems, Trimmer::kWidths.size()> systems{};
   std::size_t count = 0;
 
-  void Add(int width, CrossingSearch find) {
+  void Add(int width, CrossingSearch find, BlockSystems block_systems) {
     widths[count] = width;
     finds[count] = find;
+    systems[count] = block_systems;
     ++count;
   }
 };
@@ -102,16 +104,16 @@ const Searches& AvailableSearches() {
   static const Searches searches = [] {
     Searches s;
 #if defined(VANTREL_AVX_SEARCHES)
-    if (HasAvx512()) s.Add(8, FindFirstCrossingAvx512);
-    if (HasAvx2()) s.Add(4, FindFirstCrossingAvx2);
+    if (HasAvx512()) s.Add(8, FindFirstCrossingAvx512, BlockSystemsAvx512);
+    if (HasAvx2()) s.Add(4, FindFirstCrossingAvx2, BlockSystemsAvx2);
 #endif
 #if defined(VANTREL_SSE2_SEARCH)
-    s.Add(2, FindFirstCrossingSse2);
+    s.Add(2, FindFirstCrossingSse2, BlockSystemsSse2);
 #endif
 #if defined(VANTREL_NEON_SEARCH)
-    s.Add(2, FindFirstCrossingNeon);
+    s.Add(2, FindFirstCrossingNeon, BlockSystemsNeon);
 #endif
-    s.Add(1, FindFirstCrossingScalar);
+    s.Add(1, FindFirstCrossingScalar, BlockSystemsScalar);
     return s;
   }();
   return searches;
@@ -122,6 +124,14 @@ const Searches& AvailableSearches() {
 std::span<const int> Trimmer::AvailableWidths() {
   const Searches& searches = AvailableSearches();
   return std::span<const int>(searches.widths.data(), searches.count);
+}
+
+BlockSystems Trimmer::SystemsWithWidth(int width) {
+  const Searches& searches = AvailableSearches();
+  for (std::size_t i = 0; i < searches.count; ++i) {
+    if (searches.widths[i] == width) return searches.systems[i];
+  }
+  return nullptr;
 }
 
 Trimmer::Trimmer(int width, CrossingSearch search,

@@ -50,6 +50,11 @@ class Trimmer {
       CrossingRule rule = CrossingRule::kCrossOrTouch,
       DroppedSide dropped = DroppedSide::kFront, int threads = 1);
 
+  /// The triangles' systems as the search with `width` triangles at a time
+  /// computes them (BlockSystems in trim/search.h), for the tests; none
+  /// when `width` is not one of AvailableWidths().
+  static BlockSystems SystemsWithWidth(int width);
+
   int width() const { return width_; }
 
   /// The number of triangles kept: those with a plane

@@ -1,7 +1,8 @@
 // The trimmer's passes (prepared triangles, several at a time, passed over
-// by their boxes, with screened divisions) against the plain pass
-// (PlainTrim: every pair through IntersectSegmentTriangle): the tool's pass
-// and the pass of every width, 8 (AVX-512), 4 (AVX2), 2 (SSE2 on x86-64,
+// by their boxes, with screened divisions where NEON screens them) against
+// the plain pass (PlainTrim: every pair through IntersectSegmentTriangle):
+// the tool's pass and the pass of every width, 8 (AVX-512), 4 (AVX2), 2
+// (SSE2 on x86-64,
 // NEON on 64-bit ARM) and 1, each giving the same number of trims and the
 // same segments, to the bit, under either crossing rule (crossings and
 // touches, or crossings only); and with --split, every crossing of each
@@ -884,6 +885,111 @@ TEST(TrimmerPassListTest, TwoLanesOnEveryX86AndArmProcessor) {
 #else
   GTEST_SKIP() << "no two-lane pass on this processor";
 #endif
+}
+
+
+// ------------------------------------------------ the systems of triangles
+
+// The searches keep no uu, uv, vv or den of a triangle: they compute them,
+// and the reciprocal of den that their screen multiplies by, from the
+// edges, for the lanes they test. At every width, in every lane, these are
+// PrepareTriangle's to the bit (NaN where it has NaN), and the reciprocal
+// is 1/den where that is a normal double, else 0 (the screen then passes
+// the lane on to the test). The triangles are the awkward ones: tiny ones
+// whose products underflow, huge ones whose products overflow, needles
+// whose den cancels, infinite and NaN edges, signed zeros, and one whose
+// reciprocal falls just below the normal doubles. Each triangle is tried
+// in every lane of a block, among the others.
+TEST(TrimmerSystemsTest, EveryWidthComputesPrepareTrianglesBits) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Edges {
+    const char* name;
+    Point3 e1, e2;
+  };
+  const std::vector<Edges> cases = {
+      {"small integers", {3, 0, 0}, {1, 2, 0}},
+      {"sums that round by their order", {1, 1, 1}, {0x1p-53, 0x1p-53, 1}},
+      {"mixed magnitudes", {1e-5, 3e5, 7}, {0.1, 0.2, 0.3}},
+      {"signed zeros", {-0.0, 2, 0}, {0, -0.0, -3}},
+      {"tiny: products underflow to 0", {1e-200, 0, 0}, {0, 1e-200, 0}},
+      {"subnormal products", {1e-160, 1e-161, 0}, {0, 1e-160, 0}},
+      {"reciprocal just normal", {0x1p255, 0, 0}, {0, 0x1p256, 0}},
+      {"reciprocal subnormal", {0x3p254, 0, 0}, {0, 0x1p256, 0}},
+      {"huge: den is inf - inf", {1e200, 1e200, 0}, {1e200, 0, 0}},
+      {"huge: den overflows", {1e160, 0, 0}, {0, 1e160, 0}},
+      {"needle: den cancels to 0", {1, 0, 0}, {1, 1e-9, 0}},
+      {"needle: den cancels in part", {1, 0, 0}, {1, 1e-7, 1e-8}},
+      {"infinite edge", {kInf, 0, 0}, {0, 1, 0}},
+      {"NaN edge", {1, kNaN, 0}, {0, 1, 2}},
+      {"no plane", {1, 2, 3}, {2, 4, 6}},
+  };
+  auto prepared = [](const Edges& c) {
+    return PrepareTriangle({0, 0, 0}, c.e1, c.e2);
+  };
+
+  // Checked by hand: 9, 3, 5 and 9 - 45; and 1 + 2^-53 + 2^-53 added from
+  // z to x, each sum a tie rounded to even, is 1 (from x to z it would be
+  // 1 + 2^-52), so den is 1 - 3.
+  const PreparedTriangle integers = prepared(cases[0]);
+  EXPECT_EQ(integers.uu, 9);
+  EXPECT_EQ(integers.uv, 3);
+  EXPECT_EQ(integers.vv, 5);
+  EXPECT_EQ(integers.den, -36);
+  const PreparedTriangle order = prepared(cases[1]);
+  EXPECT_EQ(order.uu, 3);
+  EXPECT_EQ(order.uv, 1);
+  EXPECT_EQ(order.vv, 1);
+  EXPECT_EQ(order.den, -2);
+
+  // The two around the least normal double: 1/den is -2^-1022, and
+  // -2^-1020 / 9.
+  EXPECT_TRUE(std::isnormal(1.0 / prepared(cases[6]).den));
+  EXPECT_FALSE(std::isnormal(1.0 / prepared(cases[7]).den));
+  EXPECT_NE(1.0 / prepared(cases[7]).den, 0.0);
+
+  auto same = [](double got, double want) {
+    return (std::isnan(got) && std::isnan(want)) ||
+           std::bit_cast<std::uint64_t>(got) ==
+               std::bit_cast<std::uint64_t>(want);
+  };
+  constexpr int kBlock = PreparedTriangles::kBlock;
+  const ExpectedWidths expected = ExpectedWidthsHere();
+  for (const int width : Trimmer::kWidths) {
+    const BlockSystems systems = Trimmer::SystemsWithWidth(width);
+    if (systems == nullptr) {
+      EXPECT_FALSE(expected.Has(width)) << "width " << width << ": "
+                                        << expected.why;
+      continue;
+    }
+    for (std::size_t offset = 0; offset < cases.size(); ++offset) {
+      double edges[6 * kBlock];
+      double got[5 * kBlock];
+      for (int lane = 0; lane < kBlock; ++lane) {
+        const Edges& c = cases[(offset + static_cast<std::size_t>(lane)) %
+                               cases.size()];
+        const double values[6] = {c.e1.x, c.e1.y, c.e1.z,
+                                  c.e2.x, c.e2.y, c.e2.z};
+        for (int v = 0; v < 6; ++v) edges[v * kBlock + lane] = values[v];
+      }
+      systems(edges, got);
+      for (int lane = 0; lane < kBlock; ++lane) {
+        const Edges& c = cases[(offset + static_cast<std::size_t>(lane)) %
+                               cases.size()];
+        const PreparedTriangle t = prepared(c);
+        const double reciprocal = 1.0 / t.den;
+        const double want[5] = {t.uu, t.uv, t.vv, t.den,
+                                std::isnormal(reciprocal) ? reciprocal : 0.0};
+        const char* names[5] = {"uu", "uv", "vv", "den", "reciprocal"};
+        for (int v = 0; v < 5; ++v) {
+          EXPECT_TRUE(same(got[v * kBlock + lane], want[v]))
+              << "width " << width << ", lane " << lane << ", " << c.name
+              << ": " << names[v] << " " << got[v * kBlock + lane]
+              << ", PrepareTriangle's " << want[v];
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
