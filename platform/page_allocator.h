@@ -78,17 +78,19 @@ class PageAllocator {
   }
 
   void deallocate(T* p, std::size_t n) noexcept {
-    const std::size_t bytes = n * sizeof(T);
+    [[maybe_unused]] const std::size_t bytes = n * sizeof(T);
     if constexpr (kPagesFromSystem) {
       if (bytes >= kLargePageBytes) {
         FreePages(p, bytes);
         return;
       }
     }
+    // The unsized forms: every compiler has them, where the sized ones
+    // need clang's -fsized-deallocation.
     if constexpr (kOverAligned)
-      ::operator delete(p, bytes, std::align_val_t{alignof(T)});
+      ::operator delete(p, std::align_val_t{alignof(T)});
     else
-      ::operator delete(p, bytes);
+      ::operator delete(p);
   }
 
   template <class U>
