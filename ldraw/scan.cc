@@ -190,7 +190,10 @@ bool ScanPlainDecimal(const char* begin, const char* first, const char* last,
   const char* p = first;
   std::ptrdiff_t count = 0;
   std::ptrdiff_t decimals = 0;  // of the digits, those after the point
-  if (!ReadShortDecimal(begin, first, last, digits, p, count, decimals)) {
+  if (ReadShortDecimal(begin, first, last, digits, p, count, decimals)) {
+    // At most 14 digits: below 2^53.
+    if (count == 0) return false;
+  } else {
     // More than 19 digits can wrap `digits` (unsigned, so harmlessly), but
     // then the literal is left to std::from_chars.
     for (; p != last && IsDigit(*p); ++p)
@@ -203,10 +206,10 @@ bool ScanPlainDecimal(const char* begin, const char* first, const char* last,
       decimals = p - point - 1;
       count += decimals;
     }
+    // At most 19 digits, so at most 19 decimals: 10^decimals is exact.
+    if (count == 0 || count > 19 || digits > (std::uint64_t{1} << 53))
+      return false;
   }
-  // At most 19 digits, so at most 19 decimals: 10^decimals is exact.
-  if (count == 0 || count > 19 || digits > (std::uint64_t{1} << 53))
-    return false;
   if (p != last && (*p | 0x20) == 'e') return false;
   magnitude = static_cast<double>(digits) / kExactPowersOf10[decimals];
   end = p;
@@ -286,6 +289,8 @@ namespace {
 bool ScanDouble(std::string_view& text, double& value) {
   const char* first = text.data();
   const char* const last = first + text.size();
+  // Mostly one space stands between numbers.
+  if (first != last && *first == ' ') ++first;
   while (first != last && IsSpace(*first)) ++first;
   bool negative = false;
   if (first != last && (*first == '+' || *first == '-')) {
