@@ -122,8 +122,9 @@ bool LoadWord(const char* begin, const char* p, const char* last,
 int DigitRun(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHigh = 0xF0 * kOnes;
-  const std::uint64_t not_digit = ((word & kHigh) ^ (0x30 * kOnes)) |
-                                  (((word + 6 * kOnes) & kHigh) ^ (0x30 * kOnes));
+  const std::uint64_t not_digit =
+      ((word & kHigh) ^ (0x30 * kOnes)) |
+      (((word + 6 * kOnes) & kHigh) ^ (0x30 * kOnes));
   return not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
 }
 
@@ -135,9 +136,13 @@ std::uint64_t DigitValue(std::uint64_t word, int n) {
   // Taking 0x30 from each byte borrows nothing out of the run, whose bytes
   // are 0x30 or more; what lies above it is shifted out.
   std::uint64_t v = (word - 0x30 * kOnes) << (64 - 8 * n);
-  // Adjacent digits joined, then pairs, then fours: a*10 + b in every
-  // second byte, a*100 + b in every second 16 bits, a*10000 + b in the low
-  // 32 bits. No sum reaches the lane above its own.
+  // Adjacent digits joined, then pairs, then fours: multiplying by
+  // 1 + 10 * 2^8 adds each byte's tenfold to the byte above it, so that
+  // after the shift every even byte holds a*10 + b (at most 99) of its own
+  // digit a and the next b; the same with 100 and 16-bit lanes gives
+  // a*100 + b (at most 9999) in every even lane, and with 10000 and 32-bit
+  // lanes a*10000 + b (at most 99999999) in the low 32 bits. No sum
+  // reaches the lane above its own.
   v = (v * (10 * 256 + 1)) >> 8;
   v = ((v & 0x00FF00FF00FF00FF) * (100 * 65536 + 1)) >> 16;
   return ((v & 0x0000FFFF0000FFFF) * (10000 * (std::uint64_t{1} << 32) + 1)) >>
@@ -145,11 +150,11 @@ std::uint64_t DigitValue(std::uint64_t word, int n) {
 }
 
 // The digits of a plain decimal whose whole part and fraction each have at
-// most 7 digits, read eight bytes at a time without a loop: as the loops of
-// ScanPlainDecimal read them, `digits` the digits as one integer, `p` the
-// end, `count` the digits, `decimals` those after the point. False when the literal is
-// not of that form or its bytes can't be read that way; nothing is set
-// then.
+// most 7 digits, read eight bytes at a time without a loop, as the loops of
+// ScanPlainDecimal read them: `digits` the digits as one integer, `p` the
+// end, `count` the digits, `decimals` those after the point. False when the
+// literal is not of that form or its bytes can't be read that way; nothing
+// is set then.
 bool ReadShortDecimal(const char* begin, const char* first, const char* last,
                       std::uint64_t& digits, const char*& p,
                       std::ptrdiff_t& count, std::ptrdiff_t& decimals) {

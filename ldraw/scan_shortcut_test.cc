@@ -132,7 +132,7 @@ TEST(ScanDoubleShortcut, ReadsShortLiteralsAtTheEndOfTheirBuffer) {
                          '-', '\xfa', '\xff', '\xc9', '0', '5'};
   for (int i = 0; i < 200000; ++i) {
     std::string s(random.Next() % 4, ' ');
-    if (random.Next() % 2 == 0) s += static_cast<char>("\t\r"[random.Next() % 2]);
+    if (random.Next() % 2 == 0) s += "\t\r"[random.Next() % 2];
     switch (random.Next() % 4) {
       case 0: s += '-'; break;
       case 1: s += '+'; break;
