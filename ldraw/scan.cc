@@ -269,10 +269,10 @@ namespace {
 
 // The literal from `first` on (after the sign, and after the "0x" when
 // `hex`) by std::from_chars, as ScanDouble reads it when the shortcut
-// doesn't take it. Kept out of line so that the shortcut's caller stays
-// small.
-[[gnu::noinline]] bool ScanLiteral(std::string_view& text, const char* first,
-                                   bool hex, bool negative, double& value) {
+// doesn't take it. A function of its own, so that the shortcut's path
+// carries none of the call's cost.
+bool ScanLiteral(std::string_view& text, const char* first, bool hex,
+                 bool negative, double& value) {
   const char* const last = text.data() + text.size();
   double magnitude = 0.0;
   const std::from_chars_result r = std::from_chars(
