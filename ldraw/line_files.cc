@@ -79,7 +79,7 @@ class LineFiles::Reader : public SubfileTree::FileReader {
                                             // records not yet spent
     auto keep_text = [&] {
       if (!top || full()) return;
-      const std::string& line = records.line();
+      const std::string_view line = records.line();
       Item item;
       item.index = static_cast<std::uint32_t>(files_.text_spans_.size());
       files_.text_spans_.emplace_back(files_.texts_.size(), line.size());

@@ -1,7 +1,6 @@
 #include "ldraw/record_reader.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "ldraw/scan.h"
 
@@ -18,8 +17,8 @@ bool IsSpace(char c) {
 }  // namespace
 
 bool RecordReader::Next() {
-  if (!in_.ReadLine(line_)) return false;
-  fields_ = std::string_view(line_.data(), std::strlen(line_.c_str()));
+  if (!in_.NextLine(line_)) return false;
+  fields_ = line_.substr(0, line_.find('\0'));
   if (++line_number_ == 1) {
     if (fields_.substr(0, kByteOrderMark.size()) == kByteOrderMark)
       fields_.remove_prefix(kByteOrderMark.size());

@@ -2,7 +2,6 @@
 #define VANTREL_LDRAW_RECORD_READER_H_
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "geometry/records.h"
@@ -18,8 +17,9 @@ class RecordReader {
   /// Moves to the next record; false at the end of the input.
   bool Next();
 
-  /// The whole line as read, its line end included.
-  const std::string& line() const { return line_; }
+  /// The whole line as read, its line end included; valid until the next
+  /// call of Next().
+  std::string_view line() const { return line_; }
   /// The text that fields are scanned from.
   std::string_view fields() const { return fields_; }
   /// The record's text line in the input, counted from 1 (a CR LF that the
@@ -28,7 +28,7 @@ class RecordReader {
 
  private:
   TextReader& in_;
-  std::string line_;
+  std::string_view line_;
   std::string_view fields_;
   std::int64_t line_number_ = 0;
 };

@@ -145,6 +145,21 @@ bool TextReader::ReadLine(std::string& line) {
   }
 }
 
+bool TextReader::NextLine(std::string_view& line) {
+  if (line_ends_ == LineEnds::kLf && pos_ != end_ && !failed_) {
+    const void* lf = std::memchr(pos_, '\n', end_ - pos_);
+    if (lf != nullptr) {
+      const char* stop = static_cast<const char*>(lf) + 1;
+      line = std::string_view(pos_, stop - pos_);
+      pos_ = stop;
+      return true;
+    }
+  }
+  if (!ReadLine(spill_)) return false;
+  line = spill_;
+  return true;
+}
+
 TextWriter::TextWriter(std::FILE* file, LineEnds line_ends)
     : file_(file), line_ends_(line_ends), buffer_(new char[kBlockSize]) {}
 

@@ -62,6 +62,12 @@ class TextReader {
   /// a read error.
   bool ReadLine(std::string& line);
 
+  /// Sets `line` to the next line, the same text as ReadLine gives, valid
+  /// until the next call or the reader's end. A line that lies whole in the
+  /// block read and needs no translation is given where it lies; only
+  /// others are copied.
+  bool NextLine(std::string_view& line);
+
   /// Reads ahead the first block, so that an input that can't be read at
   /// all (a directory, say) is known before anything else happens. Returns
   /// false on a read error.
@@ -80,6 +86,7 @@ class TextReader {
   const char* end_ = nullptr;
   bool at_end_ = false;
   bool failed_ = false;
+  std::string spill_;  // NextLine's copy of a line that can't be a view
 };
 
 /// Writes text to a file or appends it to a string, turning '\n' into the

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testing/case_table.h"
+#include "testing/splitmix64.h"
 
 namespace {
 
@@ -170,6 +171,49 @@ TEST(TextReaderFile, LfLinesAcrossBlocks) {
   EXPECT_FALSE(reader.failed());
 }
 
+// NextLine gives most lines where they lie in the block read, and copies
+// the others; either way the lines are ReadLine's. Random text of short
+// lines and lines longer than a block, with CR, LF, NUL and 0x1A among the
+// bytes, read from a file (whose lines straddle blocks) and from memory, in
+// either line-end mode.
+TEST(TextReaderFile, NextLineGivesWhatReadLineGives) {
+  const char kBytes[] = {'a', '7', ' ', 'a', '\r', '\0'};
+  SplitMix64 random(27);
+  for (int round = 0; round < 12; ++round) {
+    std::string text;
+    while (text.size() < 3 * kBlock) {
+      const std::size_t length = random.Next() % 8 == 0
+                                     ? random.Next() % (2 * kBlock)
+                                     : random.Next() % 90;
+      for (std::size_t i = 0; i < length; ++i)
+        text += kBytes[random.Next() % sizeof kBytes];
+      text += random.Next() % 4 == 0 ? "\r\n" : "\n";
+    }
+    // Some texts end, in CR LF mode, at a 0x1A in their second half.
+    if (round % 3 == 0) text[text.size() / 2 + random.Next() % kBlock] = '\x1a';
+    if (round % 2 == 0) text.pop_back();  // a last line without its end
+    for (const LineEnds mode : {LineEnds::kLf, LineEnds::kCrLf}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", CR LF "
+                                      << (mode == LineEnds::kCrLf));
+      TextReader copies(std::string_view(text), mode);
+      const Lines expected = ReadAll(copies);
+      ASSERT_GT(expected.size(), 2u);
+      File file = TempFileWith(text);
+      ASSERT_NE(file, nullptr);
+      TextReader from_file(file.get(), mode);
+      TextReader from_memory(std::string_view(text), mode);
+      for (TextReader* reader : {&from_file, &from_memory}) {
+        Lines lines;
+        std::string_view line;
+        while (reader->NextLine(line)) lines.emplace_back(line);
+        EXPECT_FALSE(reader->NextLine(line));
+        EXPECT_FALSE(reader->failed());
+        EXPECT_EQ(lines, expected);
+      }
+    }
+  }
+}
+
 TEST(TextReaderFile, DirectoryFailsToRead) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path();
   File file(std::fopen(dir.string().c_str(), "rb"));
@@ -179,6 +223,8 @@ TEST(TextReaderFile, DirectoryFailsToRead) {
   EXPECT_TRUE(reader.failed());
   std::string line;
   EXPECT_FALSE(reader.ReadLine(line));
+  std::string_view view;
+  EXPECT_FALSE(reader.NextLine(view));
 }
 
 TEST(TextWriterFile, WritesMoreThanOneBlock) {
