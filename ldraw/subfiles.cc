@@ -96,6 +96,14 @@ std::size_t SurfaceFiles::TriangleCount() const {
 // a file nested n deep goes through the n transforms one at a time, the
 // innermost first, each rounding its results (ldraw/reference.h): the
 // transforms are never multiplied together, which would round differently.
+//
+// What a reference yields before its transform places it, its file's
+// triangles with those below placed, is the same wherever the file stands.
+// So the second time a file is met, what it yields is kept, and from the
+// third time on it is copied from there instead of being placed again
+// through every level below: the same bits, each point placed once per
+// level above the kept file. A file met once, however large, is never
+// copied.
 ReadResult SurfaceFiles::Expand(SurfaceSet& surfaces) const {
   const std::uint64_t count = tree_.TopYield().first;
   if (count > limit_) return ReadResult::kLimitExceeded;
@@ -107,18 +115,44 @@ ReadResult SurfaceFiles::Expand(SurfaceSet& surfaces) const {
    public:
     Placer(const std::vector<LargeVector<Triangle>>& triangles,
            LargeVector<Triangle>& out)
-        : triangles_(triangles), out_(out) {}
+        : triangles_(triangles),
+          out_(out),
+          met_(triangles.size(), 0),
+          kept_(triangles.size()) {}
 
     void Items(int file, std::size_t first, std::size_t last) override {
+      if (copied_depth_ > 0) return;
       const auto begin = triangles_[static_cast<std::size_t>(file)].begin();
       out_.insert(out_.end(), begin + static_cast<std::ptrdiff_t>(first),
                   begin + static_cast<std::ptrdiff_t>(last));
     }
-    void Enter(const SubfileTree::Placement&) override {
+    void Enter(const SubfileTree::Placement& p) override {
+      if (copied_depth_ > 0) {
+        ++copied_depth_;
+        return;
+      }
       marks_.push_back(out_.size());
+      const auto file = static_cast<std::size_t>(p.file);
+      ++met_[file];
+      if (met_[file] > 2) {
+        out_.insert(out_.end(), kept_[file].begin(), kept_[file].end());
+        copied_depth_ = 1;
+      }
     }
     void Leave(const SubfileTree::Placement& p) override {
-      for (std::size_t t = marks_.back(); t < out_.size(); ++t) {
+      if (copied_depth_ > 1) {
+        --copied_depth_;
+        return;
+      }
+      copied_depth_ = 0;
+      const std::size_t mark = marks_.back();
+      const auto file = static_cast<std::size_t>(p.file);
+      // The second time: nothing below holds the file again (a file never
+      // refers to itself), so what stands from the mark on is all it yields.
+      if (met_[file] == 2)
+        kept_[file].assign(out_.begin() + static_cast<std::ptrdiff_t>(mark),
+                           out_.end());
+      for (std::size_t t = mark; t < out_.size(); ++t) {
         Triangle& tri = out_[t];
         const Point3 a = Place(p.transform, tri.a);
         const Point3 b = Place(p.transform, tri.b);
@@ -132,6 +166,9 @@ ReadResult SurfaceFiles::Expand(SurfaceSet& surfaces) const {
     const std::vector<LargeVector<Triangle>>& triangles_;
     LargeVector<Triangle>& out_;
     std::vector<std::size_t> marks_;  // where each open reference began
+    std::vector<int> met_;            // by file: the times met, not copied
+    std::vector<LargeVector<Triangle>> kept_;  // by file: what it yields
+    int copied_depth_ = 0;  // inside a copied reference: its depth there
   };
   Placer placer(triangles_, out);
   tree_.Walk(placer);

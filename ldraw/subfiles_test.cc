@@ -4,14 +4,17 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ldraw/reference.h"
 #include "testing/case_table.h"
 #include "testing/memory_library.h"
+#include "testing/splitmix64.h"
 
 namespace {
 
@@ -499,6 +502,150 @@ TEST(SurfaceFiles, CountsTheSurfaceFilesUnreadRecordsOnly) {
   EXPECT_EQ(surfaces.triangles.size(), 2u);
   EXPECT_EQ(surfaces.unread.count, 2);
   EXPECT_EQ(surfaces.unread.first_line, 3);
+}
+
+// Random libraries in which files stand many times, at many depths, some
+// mirrored: the surface against a resolver of its own, written from the
+// definition (each file's triangles in order, each reference's file
+// resolved, then placed point by point and reversed where it mirrors), to
+// the bit. Files refer only to files after them, so there is no cycle; the
+// decimals of the transforms are not binary fractions, so every placement
+// rounds, and a point placed differently would show.
+class RandomLibrary {
+ public:
+  RandomLibrary(std::uint64_t seed, int files) : random_(seed) {
+    for (int f = 0; f < files; ++f) {
+      File& file = files_.emplace_back();
+      const int records = 1 + static_cast<int>(random_.Next() % 6);
+      for (int r = 0; r < records; ++r) {
+        const bool reference = f + 1 < files && random_.Next() % 3 != 0;
+        if (reference) {
+          const int to = f + 1 + static_cast<int>(
+                                     random_.Next() % static_cast<std::uint64_t>(
+                                                          files - f - 1));
+          std::string text = "1 16";
+          for (int i = 0; i < 12; ++i) {
+            text += ' ';
+            text += Decimal(i >= 3);
+          }
+          text += ' ';
+          text += Name(to);
+          text += '\n';
+          file.text += text;
+          file.records.push_back({to, Parse(text)});
+        } else {
+          std::string text = "3 16";
+          for (int i = 0; i < 9; ++i) {
+            text += ' ';
+            text += Decimal(false);
+          }
+          text += "\n";
+          file.text += text;
+          file.records.push_back({-1, Parse(text)});
+        }
+      }
+    }
+  }
+
+  void AddTo(MemoryLibrary& library) const {
+    for (std::size_t f = 1; f < files_.size(); ++f)
+      library.Add(Name(static_cast<int>(f)), files_[f].text);
+  }
+  const std::string& top() const { return files_[0].text; }
+
+  // What file `f` yields, in its own coordinates.
+  std::vector<Triangle> Yield(int f) const {
+    std::vector<Triangle> out;
+    for (const Record& r : files_[static_cast<std::size_t>(f)].records) {
+      if (r.file < 0) {
+        out.push_back({{r.v[0], r.v[1], r.v[2]},
+                       {r.v[3], r.v[4], r.v[5]},
+                       {r.v[6], r.v[7], r.v[8]}});
+        continue;
+      }
+      const Transform t{r.v[0], r.v[1], r.v[2], r.v[3],  r.v[4], r.v[5],
+                        r.v[6], r.v[7], r.v[8], r.v[9], r.v[10], r.v[11]};
+      const bool mirrors = Determinant(t) < 0.0;
+      for (const Triangle& tri : Yield(r.file)) {
+        const Point3 a = Place(t, tri.a), b = Place(t, tri.b),
+                     c = Place(t, tri.c);
+        out.push_back(mirrors ? Triangle{a, c, b} : Triangle{a, b, c});
+      }
+    }
+    return out;
+  }
+
+ private:
+  struct Record {
+    int file;               // the file referred to, or -1: a triangle
+    std::vector<double> v;  // the numbers after the colour
+  };
+  struct File {
+    std::string text;
+    std::vector<Record> records;
+  };
+
+  static std::string Name(int file) {
+    std::string name = "f";
+    name += std::to_string(file);
+    name += ".dat";
+    return name;
+  }
+
+  // A decimal with up to three places (a matrix entry from -1.5 to 1.5, a
+  // coordinate from -20 to 20), often not a binary fraction.
+  std::string Decimal(bool matrix) {
+    const std::uint64_t span = matrix ? 3000 : 40000;
+    const std::uint64_t n = random_.Next() % (span + 1);
+    const bool negative = n < span / 2;
+    const std::uint64_t magnitude = negative ? span / 2 - n : n - span / 2;
+    std::string text = negative ? "-" : "";
+    text += std::to_string(magnitude / 1000);
+    text += '.';
+    text += static_cast<char>('0' + magnitude / 100 % 10);
+    text += static_cast<char>('0' + magnitude / 10 % 10);
+    text += static_cast<char>('0' + magnitude % 10);
+    return text;
+  }
+
+  // The numbers of a record after its type and colour.
+  static std::vector<double> Parse(const std::string& text) {
+    std::vector<double> v;
+    const char* p = text.c_str();
+    char* end = nullptr;
+    std::strtol(p, &end, 10);  // the type
+    std::strtol(end, &end, 10);  // the colour
+    for (;;) {
+      const char* before = end;
+      const double value = std::strtod(before, &end);
+      if (end == before) break;
+      v.push_back(value);
+    }
+    return v;
+  }
+
+  SplitMix64 random_;
+  std::vector<File> files_;
+};
+
+TEST(SurfaceFiles, FilesStandingManyTimesResolveToTheBitsOfEachPlacement) {
+  for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+    const RandomLibrary random(seed, 7);
+    MemoryLibrary library;
+    random.AddTo(library);
+    const Resolved r = Resolve(random.top(), library);
+    ASSERT_EQ(r.load.status, LoadStatus::kOk) << "seed " << seed;
+    ASSERT_EQ(r.read, ReadResult::kOk) << "seed " << seed;
+    const std::vector<Triangle> want = random.Yield(0);
+    ASSERT_EQ(r.triangles.size(), want.size()) << "seed " << seed;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      const Triangle& w = want[i];
+      ASSERT_TRUE(SameTriangle(r.triangles[i], {w.a.x, w.a.y, w.a.z, w.b.x,
+                                                 w.b.y, w.b.z, w.c.x, w.c.y,
+                                                 w.c.z}))
+          << "seed " << seed << ", triangle " << i;
+    }
+  }
 }
 
 }  // namespace
