@@ -17,6 +17,7 @@
 #include "ldraw/writer.h"
 #include "platform/console.h"
 #include "platform/cores.h"
+#include "platform/task_beside.h"
 #include "platform/text_file.h"
 #include "tool/options.h"
 #include "tool/picture_file.h"
@@ -310,20 +311,32 @@ PhaseResult Run(const CommandLine& command, Console& console) {
   Reserve(settings, inputs, work);
   if (PhaseResult error = ReadSurface(settings, inputs, console, work))
     return error;
-  if (PhaseResult error =
-          ReadLines(settings, inputs, outputs.removed, console, work))
-    return error;
   // The trimmer prepares the triangles (its one allocation) before the
-  // pass. The preparing, the pass and the writing of its pieces run on as
-  // many threads as the pass is worth.
+  // pass: where that pays, on a thread of its own while the lines are
+  // read; else after, on as many threads as the pass is worth, as the pass
+  // and the writing of its pieces run.
+  std::optional<Trimmer> trimmer;
+  auto prepare = [&settings, &work, &trimmer](int threads) {
+    trimmer.emplace(work.surfaces.triangles, settings.crossing,
+                    settings.dropped, threads);
+  };
+  const int cores = UsableCores();
+  std::optional<TaskBeside> preparing;
+  if (PrepareBesideReading(settings.jobs, cores,
+                           work.surfaces.triangles.size(),
+                           FileSize(inputs.line_file.file.get())))
+    preparing.emplace([&prepare] { prepare(1); });
+  const PhaseResult lines_error =
+      ReadLines(settings, inputs, outputs.removed, console, work);
+  if (preparing) preparing->Wait();
+  if (lines_error) return lines_error;
   const int threads =
-      PassThreads(settings.jobs, UsableCores(), work.lines.lines.size(),
+      PassThreads(settings.jobs, cores, work.lines.lines.size(),
                   work.surfaces.triangles.size());
-  const Trimmer trimmer(work.surfaces.triangles, settings.crossing,
-                        settings.dropped, threads);
-  Trim(settings, trimmer, threads, console, work);
+  if (!trimmer) prepare(threads);
+  Trim(settings, *trimmer, threads, console, work);
   if (PhaseResult error =
-          Write(settings, trimmer, threads, work, console, outputs))
+          Write(settings, *trimmer, threads, work, console, outputs))
     return error;
   if (PhaseResult error = outputs.all.Commit()) return error;
   console.Print(Count(static_cast<std::int64_t>(work.pieces.size()),

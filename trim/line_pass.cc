@@ -17,6 +17,13 @@ int PassThreads(int jobs, int cores, std::size_t lines,
   return threads < 1 ? 1 : static_cast<int>(threads);
 }
 
+bool PrepareBesideReading(int jobs, int cores, std::size_t triangles,
+                          std::uint64_t line_file_bytes) {
+  const int threads = jobs > 0 ? jobs : cores;
+  return threads >= 2 && triangles >= kBesideTriangles &&
+         line_file_bytes >= kBesideLineBytes;
+}
+
 namespace {
 
 // Bits, not values: -0.0 and 0.0 are different coordinates as read, and a

@@ -36,6 +36,26 @@ inline constexpr std::size_t kLinesPerThread = 1000;
 /// fewer than one.
 int PassThreads(int jobs, int cores, std::size_t lines, std::size_t triangles);
 
+/// The least triangles, and the least bytes of line file, for which a run
+/// that may use two threads or more prepares the triangles on a thread of
+/// their own while the lines are read (PrepareBesideReading). Preparing
+/// takes some 50 ns a triangle here, and reading some 1.5 ns a byte of line
+/// file: at these sizes each takes 0.8 ms or more, some ten times what
+/// starting and joining a thread costs. bench/README.md has the
+/// measurements.
+inline constexpr std::size_t kBesideTriangles = 16'000;
+inline constexpr std::uint64_t kBesideLineBytes = 512 * 1024;
+
+/// Whether the triangles are prepared beside the reading of the lines, on a
+/// thread of their own: when the run may use two threads or more (`jobs`
+/// asked for, or when none was, the `cores` the process may use) and there
+/// are at least kBesideTriangles triangles and kBesideLineBytes bytes of
+/// line file (`line_file_bytes`, 0 when not known). The triangles are then
+/// prepared on that one thread, else after the lines are read on as many
+/// as the pass; either way to the same values.
+bool PrepareBesideReading(int jobs, int cores, std::size_t triangles,
+                          std::uint64_t line_file_bytes);
+
 /// Called as lines are finished, with the number finished since the last
 /// call (more than 0); the calls add up to the number of lines.
 using LineProgress = std::function<void(std::size_t finished)>;

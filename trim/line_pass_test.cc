@@ -157,6 +157,37 @@ TEST_P(PassThreadsTest, ThreadCount) {
 
 VANTREL_CASE_TABLE(PassThreadsTest, PassThreadsCase, kPassThreadsCases);
 
+struct BesideCase {
+  const char* name;
+  int jobs;
+  int cores;
+  std::size_t triangles;
+  std::uint64_t line_file_bytes;
+  bool beside;
+};
+
+const BesideCase kBesideCases[] = {
+    {"asked_for_two", 2, 1, 16'000, 524'288, true},
+    {"asked_for_one", 1, 4, 1'000'000, 100'000'000, false},
+    {"default_two_cores", 0, 2, 16'000, 524'288, true},
+    {"default_one_core", 0, 1, 1'000'000, 100'000'000, false},
+    {"default_no_cores_known", 0, 0, 1'000'000, 100'000'000, false},
+    {"too_few_triangles", 2, 2, 15'999, 100'000'000, false},
+    {"too_small_a_line_file", 2, 2, 1'000'000, 524'287, false},
+    {"line_file_of_unknown_size", 2, 2, 1'000'000, 0, false},
+};
+
+class PrepareBesideReadingTest : public testing::TestWithParam<BesideCase> {};
+
+TEST_P(PrepareBesideReadingTest, Decides) {
+  const BesideCase& c = GetParam();
+  EXPECT_EQ(PrepareBesideReading(c.jobs, c.cores, c.triangles,
+                                 c.line_file_bytes),
+            c.beside);
+}
+
+VANTREL_CASE_TABLE(PrepareBesideReadingTest, BesideCase, kBesideCases);
+
 // The cut points a line's pieces mark: every piece's first end that is
 // not, to the bit, the line's first end, and every piece's second end that
 // is not the line's second end. An end that a trim moved onto the other
