@@ -365,11 +365,18 @@ std::size_t FormatFixed6AllDigits(double value, char* out) {
 }
 
 std::size_t FormatFixed6(double value, char* out) {
-  const double magnitude = std::fabs(value);
-  if (magnitude >= kShortcutLow && magnitude < kShortcutHigh) {
-    std::size_t length = 0;
-    if (value < 0) out[length++] = '-';
-    return length + ShortcutDigits(magnitude, out + length);
+  // The magnitude's bits order as the magnitudes do, so one unsigned
+  // comparison tells the range.
+  constexpr std::uint64_t kLow = std::bit_cast<std::uint64_t>(kShortcutLow);
+  constexpr std::uint64_t kHigh = std::bit_cast<std::uint64_t>(kShortcutHigh);
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const std::uint64_t magnitude = bits & ~(std::uint64_t{1} << 63);
+  if (magnitude - kLow < kHigh - kLow) {
+    // The sign is written either way and kept only for a negative value:
+    // the digits of a positive one start on it.
+    const std::size_t length = bits >> 63;
+    out[0] = '-';
+    return length + ShortcutDigits(std::bit_cast<double>(magnitude), out + length);
   }
   return FormatFixed6AllDigits(value, out);
 }
