@@ -230,12 +230,14 @@ void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
           mine.run = run;
           const LineRange range = RangeOf(count, runs, run);
           mine.end = range.end;
-          // A run that waits for its turn keeps all its text: room for it
-          // at once, rather than grown (and its pages touched) again and
-          // again. Pages of the room not written to cost nothing.
-          if (!in_order.HasTurn(run))
-            mine.text.Reserve((range.end - range.begin) * kRecordBytes +
-                              kMaxRecordBytes);
+          // A run that waits for its turn keeps all its text, one that has
+          // it a block: room for that at once, rather than grown (and its
+          // pages touched) again and again. Pages of the room not written
+          // to cost nothing.
+          mine.text.Reserve((in_order.HasTurn(run)
+                                 ? kTextFileBlockSize
+                                 : (range.end - range.begin) * kRecordBytes) +
+                            kMaxRecordBytes);
         }
         AppendPieceRecord(mine.text, lines, pieces[i], numbers);
         if (i + 1 == mine.end) {
