@@ -50,16 +50,22 @@ std::vector<std::string> TurningPoints(SplitMix64& random) {
     exponent += std::to_string(p - 18);
     const int lead_digits = 17 - dropped;
     texts.push_back(std::string(lead_digits, '9') + end + exponent);
-    texts.push_back("1" + std::string(lead_digits - 1, '0') + end + exponent);
+    std::string power(static_cast<std::size_t>(lead_digits), '0');
+    power.front() = '1';
+    texts.push_back(power + end + exponent);
     for (int i = 0; i < 300; ++i) {
       std::string lead(lead_digits, '0');
       for (char& c : lead) c = static_cast<char>('0' + random.Next() % 10);
       lead[0] = static_cast<char>('1' + random.Next() % 9);
       texts.push_back(lead + end + exponent);
     }
-    texts.push_back(p >= 1 ? std::string(p, '9') + ".9999995"
-                           : "0." + std::string(-p, '0') +
-                                 std::string(6 + p, '9') + "5");
+    // P nines, or -P zeros after the point, then nines to the seventh
+    // decimal, which is a 5.
+    std::string nines = p >= 1 ? std::string(p, '9') + ".999999"
+                               : std::string(2 - p, '0') +
+                                     std::string(6 + p, '9');
+    if (p < 1) nines[1] = '.';
+    texts.push_back(nines + '5');
   }
   return texts;
 }
