@@ -122,9 +122,9 @@ bool IncrementDigits(char* digits, int n) {
 // A positive double is m 2^-k with 2^52 <= m < 2^53 and, in this range,
 // 17 <= k <= 68, so v = m 15625 / 2^K with K = k - 6 (11 to 62): floor(v)
 // is the product shifted right by K and the fraction of v is its low K
-// bits, f / 2^K. The turning point in those units is
+// bits, r / 2^K. The turning point in those units is
 //   ceil(2^K (1/2 - 5 10^-(D+1))) = 2^(K-1) - floor(2^(K-1) / 10^D)
-// (2^(K-1) when D = 0), exact: f >= it exactly when the fraction is at least
+// (2^(K-1) when D = 0), exact: r >= it exactly when the fraction is at least
 // the point. Each binade (value of k) holds values of at most two digit
 // counts, P0 and P0 + 1; the value has P0 + 1 when value >= 10^P0, that is
 // when floor(v) >= 10^(P0+6), an integer. A table holds, for each binade,
@@ -133,6 +133,9 @@ constexpr double kShortcutLow = 0x1p-16;
 constexpr double kShortcutHigh = 0x1p36;
 constexpr int kShortcutLowExponent = -16;  // of the first binade, 2^-16
 constexpr int kShortcutBinades = 52;       // up to 2^35..2^36
+static_assert(
+    kShortcutLow * (std::uint64_t{1} << -kShortcutLowExponent) == 1.0 &&
+    kShortcutHigh == kShortcutLow * (std::uint64_t{1} << kShortcutBinades));
 
 constexpr std::uint64_t kPowersOf10[] = {1ULL,
                                          10ULL,
@@ -289,6 +292,7 @@ std::size_t ShortcutDigits(double value, char* out) {
                 out + head_digits);
   return whole_digits + 7;
 }
+
 }  // namespace
 
 std::size_t FormatFixed6AllDigits(double value, char* out) {
