@@ -1,9 +1,12 @@
 #include "ldraw/writer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -16,15 +19,19 @@
 
 // Every number of a record goes through here. The compact text is never
 // longer than the six-decimal one.
+char* WritePoint(char* out, const Point3& point, NumberStyle numbers) {
+  for (const double value : {point.x, point.y, point.z}) {
+    *out++ = ' ';
+    out += numbers == NumberStyle::kCompact ? FormatCompact(value, out)
+                                            : FormatFixed6(value, out);
+  }
+  return out;
+}
+
 void AppendPoint(std::string& record, const Point3& point,
                  NumberStyle numbers) {
-  char text[kFixed6BufferSize];
-  for (const double value : {point.x, point.y, point.z}) {
-    record.push_back(' ');
-    record.append(text, numbers == NumberStyle::kCompact
-                            ? FormatCompact(value, text)
-                            : FormatFixed6(value, text));
-  }
+  char text[kPointBufferSize];
+  record.append(text, WritePoint(text, point, numbers));
 }
 
 namespace {
@@ -69,18 +76,59 @@ void DropPointPieces(LargeVector<LinePiece>& pieces) {
 
 namespace {
 
+// Room for the longest record: "5 24", four points and the line end.
+constexpr std::size_t kMaxRecordBytes = 4 + 4 * kPointBufferSize + 1;
+
+// Text built in place, a record at a time: room for a whole record is made
+// before it is written, so the numbers go straight to their place.
+class RecordText {
+ public:
+  // Makes the capacity at least `bytes`. Pages of it not written to cost
+  // nothing.
+  void Reserve(std::size_t bytes) {
+    if (bytes <= capacity_) return;
+    std::unique_ptr<char[]> grown(new char[bytes]);
+    if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = bytes;
+  }
+
+  // Where the next record goes, with room for the longest one.
+  char* Room() {
+    if (capacity_ - size_ < kMaxRecordBytes)
+      Reserve(std::max(2 * capacity_, size_ + kMaxRecordBytes));
+    return data_.get() + size_;
+  }
+
+  // Takes the text written from Room() up to `end`.
+  void Commit(const char* end) {
+    size_ = static_cast<std::size_t>(end - data_.get());
+  }
+
+  std::string_view text() const { return {data_.get(), size_}; }
+  std::size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // Appends the record of `piece`, a piece of one of `lines`, to `text`.
-void AppendPieceRecord(std::string& text, const LineSet& lines,
+void AppendPieceRecord(RecordText& text, const LineSet& lines,
                        const LinePiece& piece, NumberStyle numbers) {
   const LineRecord& line = lines.lines[piece.line];
-  text.append(line.conditional ? "5 24" : "2 24");
-  AppendPoint(text, piece.segment.p1, numbers);
-  AppendPoint(text, piece.segment.p2, numbers);
+  char* out = text.Room();
+  std::memcpy(out, line.conditional ? "5 24" : "2 24", 4);
+  out = WritePoint(out + 4, piece.segment.p1, numbers);
+  out = WritePoint(out, piece.segment.p2, numbers);
   if (line.conditional) {
-    AppendPoint(text, line.control1, numbers);
-    AppendPoint(text, line.control2, numbers);
+    out = WritePoint(out, line.control1, numbers);
+    out = WritePoint(out, line.control2, numbers);
   }
-  text.push_back('\n');
+  *out++ = '\n';
+  text.Commit(out);
 }
 
 // Passes the text of runs of consecutive pieces, formatted on several
@@ -98,9 +146,9 @@ class RunsInOrder {
   }
 
   // Writes `text` and empties it when the turn is `run`'s; else keeps it.
-  void WriteIfTurn(std::size_t run, std::string& text) {
+  void WriteIfTurn(std::size_t run, RecordText& text) {
     if (!HasTurn(run)) return;
-    out_.Write(text);
+    out_.Write(text.text());
     text.clear();
   }
 
@@ -108,14 +156,14 @@ class RunsInOrder {
   // passes the turn to the next run. The run that has the turn never
   // waits, and each run is taken by a thread after the one before it, so
   // some thread always moves the turn on.
-  void Finish(std::size_t run, std::string& text) {
+  void Finish(std::size_t run, RecordText& text) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       turn_changed_.wait(lock, [&] {
         return turn_.load(std::memory_order_relaxed) == run;
       });
     }
-    out_.Write(text);
+    out_.Write(text.text());
     text.clear();
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -134,14 +182,14 @@ class RunsInOrder {
 // Room for a record, in bytes, when a run's text is reserved: a record of
 // six-decimal numbers that are not far from the origin takes 60 to 75 bytes
 // ("2 24" and six numbers like " -92.608800"), one of a conditional line
-// twice that. A longer text is grown as a string grows.
+// twice that. A longer text is grown, doubled.
 constexpr std::size_t kRecordBytes = 80;
 
 // A thread's text: the records of its run not yet written, and where that
 // run ends. On cache lines of its own (64 bytes on the processors the tool
 // runs on), since the threads append to theirs at once.
 struct alignas(64) RunText {
-  std::string text;
+  RecordText text;
   std::size_t run = std::numeric_limits<std::size_t>::max();  // none yet
   std::size_t end = 0;
 };
@@ -182,11 +230,14 @@ void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
           mine.run = run;
           const LineRange range = RangeOf(count, runs, run);
           mine.end = range.end;
-          // A run that waits for its turn keeps all its text: room for it
-          // at once, rather than grown (and its pages touched) again and
-          // again. Pages of the room not written to cost nothing.
-          if (!in_order.HasTurn(run))
-            mine.text.reserve((range.end - range.begin) * kRecordBytes);
+          // A run that waits for its turn keeps all its text, one that has
+          // it a block: room for that at once, rather than grown (and its
+          // pages touched) again and again. Pages of the room not written
+          // to cost nothing.
+          mine.text.Reserve((in_order.HasTurn(run)
+                                 ? kTextFileBlockSize
+                                 : (range.end - range.begin) * kRecordBytes) +
+                            kMaxRecordBytes);
         }
         AppendPieceRecord(mine.text, lines, pieces[i], numbers);
         if (i + 1 == mine.end) {

@@ -1,11 +1,13 @@
 #ifndef VANTREL_LDRAW_WRITER_H_
 #define VANTREL_LDRAW_WRITER_H_
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ldraw/format.h"
 #include "ldraw/sets.h"
 #include "platform/text_file.h"
 
@@ -15,8 +17,15 @@ enum class NumberStyle {
   kCompact,      // FormatCompact: 10 -4.5 0
 };
 
-/// Appends " x y z", the point's coordinates in the style `numbers`, to
-/// `record`: how every point of a written record is written.
+/// Room for the text WritePoint writes: three numbers and their spaces.
+inline constexpr std::size_t kPointBufferSize = 3 * (1 + kFixed6BufferSize);
+
+/// Writes " x y z", the point's coordinates in the style `numbers`, to
+/// `out` (room for kPointBufferSize bytes) and returns the end of the text:
+/// how every point of a written record is written.
+char* WritePoint(char* out, const Point3& point, NumberStyle numbers);
+
+/// Appends the text of WritePoint to `record`.
 void AppendPoint(std::string& record, const Point3& point,
                  NumberStyle numbers);
 
