@@ -257,15 +257,25 @@ void Trim(const RunSettings& settings, const Trimmer& trimmer, int threads,
           Console& console, Work& work) {
   console.Print("Computing intersections\n");
   work.pieces.reserve(work.lines.lines.size());
+  // A dot a line, printed kDotsPerPrint at a time: a print a line costs
+  // some 130 instructions, 2 % of a whole run of t1031's 116,736 lines,
+  // for dots that come faster than anyone can tell apart.
+  constexpr std::size_t kDotsPerPrint = 64;
+  std::size_t dots = 0;  // not yet printed
   work.trims = CutEveryLine(
       trimmer, work.lines.lines, settings.cut, threads,
-      [&console](std::size_t n) { console.Print(std::string(n, '.')); },
+      [&console, &dots](std::size_t n) {
+        dots += n;
+        if (dots < kDotsPerPrint) return;
+        console.Print(std::string(dots, '.'));
+        dots = 0;
+      },
       work.pieces);
   // Split lines are meant to be kept as they are written: a piece that the
   // six decimals make one point goes, and neither the count nor the
   // picture shows it.
   if (settings.cut == CutMode::kSplit) DropPointPieces(work.pieces);
-  console.Print(std::string("\n").append(
+  console.Print(std::string(dots, '.').append("\n").append(
       Count(work.trims, " trim(s) performed\n")));
 }
 
