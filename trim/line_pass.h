@@ -40,11 +40,14 @@ int PassThreads(int jobs, int cores, std::size_t lines, std::size_t triangles);
 /// that may use two threads or more prepares the triangles on a thread of
 /// their own while the lines are read (PrepareBesideReading). Preparing
 /// takes some 50 ns a triangle here, and reading some 1.5 ns a byte of line
-/// file: at these sizes each takes 0.8 ms or more, some ten times what
-/// starting and joining a thread costs. bench/README.md has the
-/// measurements.
-inline constexpr std::size_t kBesideTriangles = 16'000;
-inline constexpr std::uint64_t kBesideLineBytes = 512 * 1024;
+/// file; the other way, the triangles are prepared after the reading on
+/// the threads of the pass. Measured on a floor of unit squares crossed by
+/// upright lines (bench/README.md): at 16,000 triangles and 512 KB the two
+/// ways take the same time within the noise, at 32,000 and 1 MB too, at
+/// 125,000 and 4 MB preparing beside saves about 2 ms, and on t1031
+/// (187,224 triangles, 8 MB) 10 ms.
+inline constexpr std::size_t kBesideTriangles = 32'000;
+inline constexpr std::uint64_t kBesideLineBytes = 1024 * 1024;
 
 /// Whether the triangles are prepared beside the reading of the lines, on a
 /// thread of their own: when the run may use two threads or more (`jobs`

@@ -167,13 +167,13 @@ struct BesideCase {
 };
 
 const BesideCase kBesideCases[] = {
-    {"asked_for_two", 2, 1, 16'000, 524'288, true},
+    {"asked_for_two", 2, 1, 32'000, 1'048'576, true},
     {"asked_for_one", 1, 4, 1'000'000, 100'000'000, false},
-    {"default_two_cores", 0, 2, 16'000, 524'288, true},
+    {"default_two_cores", 0, 2, 32'000, 1'048'576, true},
     {"default_one_core", 0, 1, 1'000'000, 100'000'000, false},
     {"default_no_cores_known", 0, 0, 1'000'000, 100'000'000, false},
-    {"too_few_triangles", 2, 2, 15'999, 100'000'000, false},
-    {"too_small_a_line_file", 2, 2, 1'000'000, 524'287, false},
+    {"too_few_triangles", 2, 2, 31'999, 100'000'000, false},
+    {"too_small_a_line_file", 2, 2, 1'000'000, 1'048'575, false},
     {"line_file_of_unknown_size", 2, 2, 1'000'000, 0, false},
 };
 
