@@ -65,10 +65,10 @@ class RunToolThreadsTest : public testing::Test {
 
 // A floor of 127 x 127 unit squares at z = 0, facing up (32,258
 // triangles), and three upright lines through each square, from z = -1 to
-// z = 1, each inside one triangle (1.6 MB of line file): large enough that the
-// triangles are prepared beside the reading of the lines. Each line loses
-// its half above the floor. The same bytes with the triangles prepared
-// beside the reading (-j 2) and after it (-j 1).
+// z = 1, each inside one triangle (1.6 MB of line file): large enough
+// that the triangles are prepared beside the reading of the lines. Each
+// line loses its half above the floor. The same bytes with the triangles
+// prepared beside the reading (-j 2) and after it (-j 1).
 TEST_F(RunToolThreadsTest, TrianglesPreparedBesideTheReadingOfTheLines) {
   constexpr int kSide = 127;
   std::string surface, lines;
