@@ -71,33 +71,10 @@ std::vector<std::string> Literals() {
   return literals;
 }
 
-TEST(ScanDoubleShortcut, ReadsAsFromChars) {
-  for (const std::string& literal : Literals()) {
-    // ScanDouble skips leading white space; std::from_chars doesn't.
-    const std::size_t start =
-        std::min(literal.find_first_not_of(" \t\n\v\f\r"), literal.size());
-    double expected = -1;
-    const std::from_chars_result r = std::from_chars(
-        literal.data() + start, literal.data() + literal.size(), expected);
-    std::string_view text = literal;
-    double value = -1;
-    const bool read = ScanDouble(text, value);
-    if (r.ec == std::errc::invalid_argument) {
-      EXPECT_FALSE(read) << literal;
-      continue;
-    }
-    ASSERT_TRUE(read) << literal;
-    EXPECT_EQ(text.data(), r.ptr) << literal;
-    if (r.ec == std::errc{}) {
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(value),
-                std::bit_cast<std::uint64_t>(expected))
-          << literal;
-    }
-  }
-}
-
-// Reads `text` (whose bytes are its own heap buffer, nothing before or after
-// it) with ScanDouble and checks it against std::from_chars.
+// Reads `text` with ScanDouble and checks it against std::from_chars: what
+// it reads, where it stops, and whether it reads at all. Where `text` is
+// alone in a buffer of its own size, AddressSanitizer also catches a read
+// outside it.
 void ExpectReadAsFromChars(std::string_view text) {
   SCOPED_TRACE(testing::Message() << '"' << text << '"');
   const std::size_t start =
@@ -124,6 +101,10 @@ void ExpectReadAsFromChars(std::string_view text) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(value),
               std::bit_cast<std::uint64_t>(negative ? -expected : expected));
   }
+}
+
+TEST(ScanDoubleShortcut, ReadsAsFromChars) {
+  for (const std::string& literal : Literals()) ExpectReadAsFromChars(literal);
 }
 
 TEST(ScanDoubleShortcut, ReadsShortLiteralsAtTheEndOfTheirBuffer) {
