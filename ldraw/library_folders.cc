@@ -8,9 +8,10 @@ LibraryFolders::LibraryFolders(std::string_view surface_path,
     : surface_folder_(FolderOf(surface_path)), library_(library) {}
 
 bool LibraryFolders::Find(std::string_view name, std::string& path) {
-  if (FindIgnoringCase(surface_folder_, name, path)) return true;
+  if (FindIgnoringCase(surface_folder_, name, path, &listings_)) return true;
   for (const char* folder : {"parts", "p", "models"}) {
-    if (FindIgnoringCase(library_, JoinPath(folder, name), path)) return true;
+    if (FindIgnoringCase(library_, JoinPath(folder, name), path, &listings_))
+      return true;
   }
   return false;
 }

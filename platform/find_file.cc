@@ -44,15 +44,24 @@ bool IsKind(const std::string& path, bool want_folder) {
   return fs::is_directory(status) == want_folder;
 }
 
-// The entry of `folder` named `name` without regard to case, of the kind
-// wanted; the least such name in byte order, or "" when there is none.
-std::string MatchInFolder(const std::string& folder, std::string_view name,
-                          bool want_folder) {
+// The names of the entries of `folder`, as many as can be read.
+std::vector<std::string> ListFolder(const std::string& folder) {
+  std::vector<std::string> names;
   std::error_code ec;
   fs::directory_iterator it(Utf8Path(folder.empty() ? "." : folder), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+    names.push_back(Utf8(it->path().filename()));
+  return names;
+}
+
+// The entry of `folder` (whose entries are `entries`) named `name` without
+// regard to case, of the kind wanted; the least such name in byte order, or
+// "" when there is none.
+std::string MatchInFolder(const std::string& folder,
+                          const std::vector<std::string>& entries,
+                          std::string_view name, bool want_folder) {
   std::string best;
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string entry = Utf8(it->path().filename());
+  for (const std::string& entry : entries) {
     if (!EqualIgnoringCase(entry, name)) continue;
     if (!best.empty() && entry >= best) continue;
     if (IsKind(JoinPath(folder, entry), want_folder)) best = entry;
@@ -77,8 +86,17 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
   return path;
 }
 
+const std::vector<std::string>& FolderNames::Of(const std::string& folder) {
+  auto it = names_.find(folder);
+  if (it == names_.end()) {
+    it = names_.emplace(folder, ListFolder(folder)).first;
+    ++listed_;
+  }
+  return it->second;
+}
+
 bool FindIgnoringCase(std::string_view folder, std::string_view relative,
-                      std::string& found) {
+                      std::string& found, FolderNames* listings) {
   std::vector<std::string_view> names;
   while (!relative.empty()) {
     std::size_t end = 0;
@@ -94,7 +112,10 @@ bool FindIgnoringCase(std::string_view folder, std::string_view relative,
     const bool want_folder = n + 1 < names.size();
     std::string next = JoinPath(path, names[n]);
     if (!IsKind(next, want_folder)) {
-      const std::string match = MatchInFolder(path, names[n], want_folder);
+      const std::string match =
+          listings != nullptr
+              ? MatchInFolder(path, listings->Of(path), names[n], want_folder)
+              : MatchInFolder(path, ListFolder(path), names[n], want_folder);
       if (match.empty()) return false;
       next = JoinPath(path, match);
     }

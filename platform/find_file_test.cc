@@ -106,25 +106,53 @@ class FindIgnoringCaseTest : public testing::TestWithParam<FindCase> {
 
 fs::path* FindIgnoringCaseTest::folder_ = nullptr;
 
+// Each case alone, and after every case before it with the folders'
+// listings kept: the same results.
 TEST_P(FindIgnoringCaseTest, FindsFilesWhateverTheCase) {
   const FindCase& c = GetParam();
-  std::string found = "unchanged";
-  const bool ok = FindIgnoringCase(Folder(), c.relative, found);
-  if (*c.found == '\0') {
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(found, "unchanged");
-    return;
+  FolderNames listings;
+  for (const FindCase& before : kFindCases) {
+    if (&before == &c) break;
+    std::string ignored;
+    FindIgnoringCase(Folder(), before.relative, ignored, &listings);
   }
-  ASSERT_TRUE(ok);
+  for (FolderNames* kept : {static_cast<FolderNames*>(nullptr), &listings}) {
+    SCOPED_TRACE(kept == nullptr ? "alone" : "with the listings kept");
+    std::string found = "unchanged";
+    const bool ok = FindIgnoringCase(Folder(), c.relative, found, kept);
+    if (*c.found == '\0') {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(found, "unchanged");
+      continue;
+    }
+    ASSERT_TRUE(ok);
 #ifdef _WIN32
-  // The file system ignores case itself: the name as asked may come back.
-  EXPECT_TRUE(fs::equivalent(fs::u8path(found), *folder_ / c.found));
+    // The file system ignores case itself: the name as asked may come back.
+    EXPECT_TRUE(fs::equivalent(fs::u8path(found), *folder_ / c.found));
 #else
-  EXPECT_EQ(found, Folder() + "/" + c.found);
+    EXPECT_EQ(found, Folder() + "/" + c.found);
 #endif
+  }
 }
 
 VANTREL_CASE_TABLE(FindIgnoringCaseTest, FindCase, kFindCases);
+
+// A folder is listed only for a name not found as written, and then once
+// however many names are looked up in it.
+TEST_F(FindIgnoringCaseTest, ListsEachFolderOnce) {
+  FolderNames listings;
+  std::string found;
+  ASSERT_TRUE(FindIgnoringCase(Folder(), "parts/stud.dat", found, &listings));
+  EXPECT_EQ(listings.listed(), 0u);
+  ASSERT_TRUE(FindIgnoringCase(Folder(), "parts/STUD.DAT", found, &listings));
+  EXPECT_EQ(listings.listed(), 1u);
+  ASSERT_TRUE(FindIgnoringCase(Folder(), "parts/BOX.dat", found, &listings));
+  EXPECT_FALSE(FindIgnoringCase(Folder(), "parts/none.dat", found, &listings));
+  EXPECT_EQ(listings.listed(), 1u);
+  ASSERT_TRUE(FindIgnoringCase(Folder(), "p/48/tri.dat", found, &listings));
+  // The library's folder, for "P", and P/48, for "tri.DAT".
+  EXPECT_EQ(listings.listed(), 3u);
+}
 
 #ifndef _WIN32
 // Where two names differ only in case, the exact one wins, then the least.
