@@ -26,11 +26,13 @@ void WriteAll(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// The records of `text` that are lines (type 2), in order.
+// The records of `text` that are lines (type 2), in order, without their
+// line ends (CR LF on Windows).
 std::vector<std::string> LineRecords(const std::string& text) {
   std::vector<std::string> records;
   std::istringstream in(text);
   for (std::string record; std::getline(in, record);) {
+    if (!record.empty() && record.back() == '\r') record.pop_back();
     if (record.rfind("2 ", 0) == 0) records.push_back(record);
   }
   return records;
