@@ -137,8 +137,10 @@ TEST_P(FindIgnoringCaseTest, FindsFilesWhateverTheCase) {
 
 VANTREL_CASE_TABLE(FindIgnoringCaseTest, FindCase, kFindCases);
 
+#ifndef _WIN32
 // A folder is listed only for a name not found as written, and then once
-// however many names are looked up in it.
+// however many names are looked up in it. (On Windows the file system
+// finds every name as written whatever its case: nothing is listed.)
 TEST_F(FindIgnoringCaseTest, ListsEachFolderOnce) {
   FolderNames listings;
   std::string found;
@@ -153,6 +155,7 @@ TEST_F(FindIgnoringCaseTest, ListsEachFolderOnce) {
   // The library's folder, for "P", and P/48, for "tri.DAT".
   EXPECT_EQ(listings.listed(), 3u);
 }
+#endif
 
 #ifndef _WIN32
 // Where two names differ only in case, the exact one wins, then the least.
