@@ -2,6 +2,7 @@
 #define VANTREL_PLATFORM_OUTPUT_FILE_H_
 
 #include <cstdio>
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -68,33 +69,38 @@ class OutputFile {
     kAsItComes,  // written to the path as it comes
   };
 
+  // The path as the system's calls take it: UTF-16 on Windows, for the
+  // wide calls; bytes elsewhere.
+  using NativePath = std::filesystem::path::string_type;
+
+  // What a temporary takes on from the file it replaces, defined by each
+  // platform that has something to pass on (on Windows nothing: see above).
+  struct Replaced;
+
+  // Create, CreateTemporaryBeside and CanReplace are each platform's own
+  // (output_file_posix.cc, output_file_win32.cc); the rest is shared
+  // (output_file.cc).
+
+  // The ways an output is created, by what stands at its path.
   bool OpenAsItComes();
-#ifndef _WIN32
-  bool OpenThroughProc(const std::string& at);
-  bool CreateTemporary(const struct stat* replaced);
-#else
-  bool CreateTemporary();
-#endif
-  bool HoldAside();
+  bool TakeAsItComes(std::FILE* file);
+  bool CreateTemporaryBeside(const Replaced* replaced);
+  bool HoldNewContentAside();
   bool Close();
   void Release();
   void RemoveTemporary();
 
-  // The commit, in steps: Prepare (what can fail before anything changes),
-  // Move, and, after a failure, Undo; Finish ends every output either way.
-  bool Prepare();
+  // The commit, in steps: PrepareToMove (what can fail before anything
+  // changes, and the old content kept aside), MoveIntoPlace, and, after a
+  // failure, Undo; Finish ends every output either way.
+  bool PrepareToMove();
+  bool CanReplace() const;
+  bool KeepOldFileAside();
+  void KeepOldContentAside();
   int Rank() const;
-  bool Move();
+  bool MoveIntoPlace();
   void Undo();
   void Finish(bool committed);
-  bool CanReplace() const;
-  bool KeepReplacedFile();
-
-#ifdef _WIN32
-  using NativePath = std::wstring;  // for the wide Windows calls
-#else
-  using NativePath = std::string;
-#endif
 
   Way way_ = Way::kNone;
   std::string path_;       // as given
