@@ -3,12 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <sys/stat.h>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace {
 
 constexpr std::size_t kBlockSize = kTextFileBlockSize;
@@ -16,36 +10,7 @@ constexpr std::size_t kBlockSize = kTextFileBlockSize;
 // Ends a file when read in CR LF text mode.
 constexpr char kEndOfFileMark = '\x1a';
 
-// The readers and the writer move whole blocks, so the C library's own
-// buffer would only add a copy (and a fresh page of memory per file).
-std::FILE* Unbuffered(std::FILE* file) {
-  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
-  return file;
-}
-
 }  // namespace
-
-#ifdef _WIN32
-bool WidePath(const char* path, std::wstring& wide) {
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1,
-                                    nullptr, 0);
-  if (n <= 0) return false;
-  wide.assign(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.data(), n);
-  wide.pop_back();  // the terminating NUL, which the string keeps anyway
-  return true;
-}
-#endif
-
-std::FILE* OpenFile(const char* path, bool for_writing) {
-#ifdef _WIN32
-  std::wstring wide;
-  if (!WidePath(path, wide)) return nullptr;
-  return Unbuffered(_wfopen(wide.c_str(), for_writing ? L"wb" : L"rb"));
-#else
-  return Unbuffered(std::fopen(path, for_writing ? "wb" : "rb"));
-#endif
-}
 
 bool ReadWholeFile(const char* path, std::string& bytes) {
   bytes.clear();
@@ -61,18 +26,6 @@ bool ReadWholeFile(const char* path, std::string& bytes) {
   const bool ok = !std::ferror(file);
   std::fclose(file);
   return ok;
-}
-
-std::uint64_t FileSize(std::FILE* file) {
-#ifdef _WIN32
-  struct _stat64 info;
-  if (_fstat64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFREG) == 0)
-    return 0;
-#else
-  struct stat info;
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
-#endif
-  return static_cast<std::uint64_t>(info.st_size);
 }
 
 TextReader::TextReader(std::FILE* file, LineEnds line_ends)

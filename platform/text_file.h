@@ -17,11 +17,8 @@
 
 enum class LineEnds { kLf, kCrLf };
 
-#ifdef _WIN32
-inline constexpr LineEnds kPlatformLineEnds = LineEnds::kCrLf;
-#else
-inline constexpr LineEnds kPlatformLineEnds = LineEnds::kLf;
-#endif
+/// The platform's line ends: CR LF on Windows, LF elsewhere.
+extern const LineEnds kPlatformLineEnds;
 
 /// Block size of file reads and writes. The readers and the writer keep a
 /// block each; a few small ones cost fewer fresh pages of memory, which is
@@ -33,11 +30,10 @@ inline constexpr std::size_t kTextFileBlockSize = 16 * 1024;
 /// is converted to UTF-16, so any name the file system holds can be opened.
 std::FILE* OpenFile(const char* path, bool for_writing);
 
-#ifdef _WIN32
 /// Sets `wide` to `path` (UTF-8) in UTF-16, for the wide Windows calls.
-/// False when `path` is not valid UTF-8.
+/// False when `path` is not valid UTF-8. Defined on Windows only, the one
+/// platform whose calls take it.
 bool WidePath(const char* path, std::wstring& wide);
-#endif
 
 /// Replaces `bytes` with the whole content of the file at `path` (UTF-8),
 /// untranslated. False when the file can't be opened or read.
