@@ -19,6 +19,12 @@ class Console {
   void Print(std::string_view text);
 
  private:
+  // Shows `text` on the terminal the platform's own way, where bytes
+  // written as they are would not show right; false where it showed
+  // nothing and the bytes are to be written. Each platform's own
+  // (console_posix.cc, console_win32.cc).
+  static bool ShowOnTerminal(std::string_view text);
+
   std::string* capture_ = nullptr;
   bool flush_each_ = false;
 };
