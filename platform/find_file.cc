@@ -17,12 +17,10 @@ std::string Utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+// '/', and the platform's own separator where it is another: '\' on
+// Windows.
 bool IsSeparator(char c) {
-#ifdef _WIN32
-  return c == '/' || c == '\\';
-#else
-  return c == '/';
-#endif
+  return c == '/' || c == fs::path::preferred_separator;
 }
 
 char Lower(char c) {

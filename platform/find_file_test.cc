@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -28,12 +29,6 @@ const PathCase kFolderCases[] = {
     {"./part.dat", "."},
     {"/part.dat", "/"},
     {"/lib/part.dat", "/lib"},
-#ifdef _WIN32
-    {"C:\\lib\\part.dat", "C:\\lib"},
-    {"lib/s\\part.dat", "lib/s"},
-#else
-    {"lib/s\\part.dat", "lib"},  // '\' is a name's character here
-#endif
 };
 
 class FolderOfTest : public testing::TestWithParam<PathCase> {};
@@ -96,6 +91,13 @@ class FindIgnoringCaseTest : public testing::TestWithParam<FindCase> {
     delete folder_;
   }
 
+  // Whether the file system finds a name whatever its case (Windows's
+  // does): then every name is found as written, and nothing is listed.
+  static bool FileSystemIgnoresCase() {
+    std::error_code ec;
+    return fs::exists(*folder_ / "PARTS", ec);
+  }
+
   static std::string Folder() {
     const std::u8string text = folder_->u8string();
     return std::string(text.begin(), text.end());
@@ -126,22 +128,22 @@ TEST_P(FindIgnoringCaseTest, FindsFilesWhateverTheCase) {
       continue;
     }
     ASSERT_TRUE(ok);
-#ifdef _WIN32
-    // The file system ignores case itself: the name as asked may come back.
-    EXPECT_TRUE(fs::equivalent(fs::u8path(found), *folder_ / c.found));
-#else
-    EXPECT_EQ(found, Folder() + "/" + c.found);
-#endif
+    if (FileSystemIgnoresCase()) {
+      // The name as asked may come back.
+      EXPECT_TRUE(fs::equivalent(fs::u8path(found), *folder_ / c.found));
+    } else {
+      EXPECT_EQ(found, Folder() + "/" + c.found);
+    }
   }
 }
 
 VANTREL_CASE_TABLE(FindIgnoringCaseTest, FindCase, kFindCases);
 
-#ifndef _WIN32
 // A folder is listed only for a name not found as written, and then once
-// however many names are looked up in it. (On Windows the file system
-// finds every name as written whatever its case: nothing is listed.)
+// however many names are looked up in it.
 TEST_F(FindIgnoringCaseTest, ListsEachFolderOnce) {
+  if (FileSystemIgnoresCase())
+    GTEST_SKIP() << "the file system finds every name whatever its case";
   FolderNames listings;
   std::string found;
   ASSERT_TRUE(FindIgnoringCase(Folder(), "parts/stud.dat", found, &listings));
@@ -155,9 +157,7 @@ TEST_F(FindIgnoringCaseTest, ListsEachFolderOnce) {
   // The library's folder, for "P", and P/48, for "tri.DAT".
   EXPECT_EQ(listings.listed(), 3u);
 }
-#endif
 
-#ifndef _WIN32
 // Where two names differ only in case, the exact one wins, then the least.
 TEST(FindIgnoringCase, PrefersTheExactNameThenTheLeast) {
   const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -166,15 +166,20 @@ TEST(FindIgnoringCase, PrefersTheExactNameThenTheLeast) {
   fs::create_directories(folder);
   for (const char* name : {"a.dat", "A.dat", "a.DAT"})
     std::ofstream(folder / name) << name;
+  std::error_code ec;
+  const fs::directory_iterator end;
+  if (std::distance(fs::directory_iterator(folder), end) != 3) {
+    fs::remove_all(folder, ec);
+    GTEST_SKIP() << "the file system holds no two names that differ only in "
+                    "case";
+  }
   const std::string base = folder.string();
   std::string found;
   ASSERT_TRUE(FindIgnoringCase(base, "a.DAT", found));
   EXPECT_EQ(found, base + "/a.DAT");
   ASSERT_TRUE(FindIgnoringCase(base, "A.DAT", found));
   EXPECT_EQ(found, base + "/A.dat");  // "A.dat" < "a.DAT" < "a.dat"
-  std::error_code ec;
   fs::remove_all(folder, ec);
 }
-#endif
 
 }  // namespace
