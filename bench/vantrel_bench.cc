@@ -36,7 +36,7 @@
 #include "ldraw/library_folders.h"
 #include "ldraw/reader.h"
 #include "ldraw/sets.h"
-#include "ldraw/subfiles.h"
+#include "ldraw/surface_files.h"
 #include "ldraw/writer.h"
 #include "platform/text_file.h"
 #include "trim/line_pass.h"

@@ -16,7 +16,7 @@
 #include "ldraw/reference.h"
 #include "ldraw/scan.h"
 #include "ldraw/sets.h"
-#include "ldraw/subfiles.h"
+#include "ldraw/surface_files.h"
 #include "platform/text_file.h"
 #include "testing/splitmix64.h"
 

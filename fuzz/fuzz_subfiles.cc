@@ -1,4 +1,4 @@
-// Fuzz target: the sub-file reader (ldraw/subfiles.h) on arbitrary files in
+// Fuzz target: the sub-file reader (ldraw/surface_files.h) on arbitrary files in
 // a library held in memory.
 //
 // The first byte chooses the run: bit 0 the limit (8 or 1000 triangles,
@@ -70,7 +70,7 @@
 #include "ldraw/record_reader.h"
 #include "ldraw/reference.h"
 #include "ldraw/scan.h"
-#include "ldraw/subfiles.h"
+#include "ldraw/surface_files.h"
 #include "ldraw/writer.h"
 #include "platform/text_file.h"
 #include "testing/memory_library.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "ldraw/subfiles.h"
+#include "ldraw/surface_files.h"
 #include "platform/find_file.h"
 
 /// Sub-files on disk, as an LDraw library keeps them. A name is looked up

@@ -52,7 +52,7 @@ std::uint32_t LineFiles::Colour(std::string_view text) {
 // Reads one file's records: in the line file, its lines, its followed
 // references and, as read, every other record; in a followed file, its
 // lines, references and other elements. The BFC statements apply as in
-// the surface's files (ldraw/subfiles.cc). The lines and the other
+// the surface's files (ldraw/surface_files.cc). The lines and the other
 // elements are counted in full and stored until either count is past the
 // limit.
 class LineFiles::Reader : public SubfileTree::FileReader {
@@ -213,7 +213,7 @@ std::size_t LineFiles::LineCount() const {
 }
 
 // Produces the items depth first, as the surface's triangles are produced
-// (ldraw/subfiles.cc): the items below a reference are placed by its
+// (ldraw/surface_files.cc): the items below a reference are placed by its
 // transform when all of them stand there, the innermost transform first.
 // The lines go to the run's lines, the rest to the removed-line file.
 class LineFiles::Producer : public SubfileTree::Visitor {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "ldraw/subfiles.h"
+#include "ldraw/surface_files.h"
 #include "testing/case_table.h"
 #include "testing/memory_library.h"
 
@@ -105,7 +105,7 @@ TEST(LineFiles, LinesStandInTheirPlaceDepthFirst) {
 // transforms whose numbers are not exact in binary, the same points once as
 // a triangle resolved in the surface file and once as lines resolved in
 // the line file, equal to the bit (the surface's placing is checked by hand
-// in subfiles_test.cc).
+// in surface_files_test.cc).
 TEST(LineFiles, LinesArePlacedAsTheSurfaceIs) {
   MemoryLibrary library;
   library.Add("a.dat",

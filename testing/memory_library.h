@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ldraw/subfiles.h"
+#include "ldraw/surface_files.h"
 
 /// Sub-files held in memory, for tests and fuzz targets. A file is found
 /// by its name as added, in any case of ASCII letters and with '\' or '/'

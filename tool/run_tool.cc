@@ -13,7 +13,7 @@
 #include "ldraw/line_files.h"
 #include "ldraw/reader.h"
 #include "ldraw/sets.h"
-#include "ldraw/subfiles.h"
+#include "ldraw/surface_files.h"
 #include "ldraw/writer.h"
 #include "platform/console.h"
 #include "platform/cores.h"

@@ -1,5 +1,5 @@
-#ifndef VANTREL_LDRAW_SUBFILES_H_
-#define VANTREL_LDRAW_SUBFILES_H_
+#ifndef VANTREL_LDRAW_SURFACE_FILES_H_
+#define VANTREL_LDRAW_SURFACE_FILES_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -74,4 +74,4 @@ class SurfaceFiles {
   std::size_t limit_ = 0;
 };
 
-#endif  // VANTREL_LDRAW_SUBFILES_H_
+#endif  // VANTREL_LDRAW_SURFACE_FILES_H_

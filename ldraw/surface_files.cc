@@ -1,4 +1,4 @@
-#include "ldraw/subfiles.h"
+#include "ldraw/surface_files.h"
 
 #include <cstddef>
 
