@@ -209,7 +209,7 @@ std::vector<std::string> LineFiles::SubfilePaths() const {
 }
 
 std::size_t LineFiles::LineCount() const {
-  return static_cast<std::size_t>(tree_.TopYield().first);
+  return static_cast<std::size_t>(tree_.TopYield().elements);
 }
 
 // Produces the items depth first, as the surface's triangles are produced
@@ -287,10 +287,10 @@ class LineFiles::Producer : public SubfileTree::Visitor {
 ReadResult LineFiles::Expand(LineSet& lines, TextWriter* removed,
                              NumberStyle numbers) const {
   const Yield yield = tree_.TopYield();
-  if (yield.first > limit_) return ReadResult::kLimitExceeded;
-  if (yield.second > limit_) return ReadResult::kRecordLimitExceeded;
+  if (yield.elements > limit_) return ReadResult::kLimitExceeded;
+  if (yield.removed_records > limit_) return ReadResult::kRecordLimitExceeded;
   lines.lines.reserve(lines.lines.size() +
-                      static_cast<std::size_t>(yield.first));
+                      static_cast<std::size_t>(yield.elements));
   lines.unread = unread_;
   Producer producer(*this, lines.lines);
   tree_.Walk(producer);

@@ -86,7 +86,7 @@ std::vector<std::string> SurfaceFiles::SubfilePaths() const {
 }
 
 std::size_t SurfaceFiles::TriangleCount() const {
-  return static_cast<std::size_t>(tree_.TopYield().first);
+  return static_cast<std::size_t>(tree_.TopYield().elements);
 }
 
 // The triangles are produced depth first into `surfaces` itself. A file's
@@ -105,7 +105,7 @@ std::size_t SurfaceFiles::TriangleCount() const {
 // level above the kept file. A file met once, however large, is never
 // copied.
 ReadResult SurfaceFiles::Expand(SurfaceSet& surfaces) const {
-  const std::uint64_t count = tree_.TopYield().first;
+  const std::uint64_t count = tree_.TopYield().elements;
   if (count > limit_) return ReadResult::kLimitExceeded;
   surfaces.unread = unread_;
   LargeVector<Triangle>& out = surfaces.triangles;
