@@ -472,7 +472,7 @@ std::string ResolvedTriangles(const std::string& library,
   LibraryFolders folders(path, library);
   SurfaceFiles surface_files;
   SurfaceSet surfaces;
-  if (surface_files.Load(reader, path, folders, kLiftedLimit).status !=
+  if (surface_files.Load(reader, path, &folders, kLiftedLimit).status !=
           LoadStatus::kOk ||
       surface_files.Expand(surfaces) != ReadResult::kOk) {
     error = "can't resolve " + path;

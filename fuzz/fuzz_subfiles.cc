@@ -546,7 +546,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   SurfaceFiles files;
   TextReader in{std::string_view(surface)};
-  const LoadResult loaded = files.Load(in, kSurfacePath, library, limit);
+  const LoadResult loaded = files.Load(in, kSurfacePath, &library, limit);
   SurfaceSet surfaces;
   ReadResult read = ReadResult::kOk;
   if (loaded.status == LoadStatus::kOk) {

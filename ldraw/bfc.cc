@@ -92,9 +92,3 @@ void BfcState::Apply(const BfcStatement& statement) {
   if (statement.sets_clip) clip_ = statement.clip;
   if (statement.invert_next) invert_next_ = true;
 }
-
-bool BfcState::TakeInvertNext() {
-  const bool waiting = invert_next_;
-  invert_next_ = false;
-  return waiting;
-}

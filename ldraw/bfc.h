@@ -44,7 +44,11 @@ class BfcState {
   /// Spends the INVERTNEXT waiting, if any: true when one was. Called for
   /// every record of type 1 to 5, which spends it whether or not it turns
   /// out to be a reference, well-formed or not.
-  bool TakeInvertNext();
+  bool TakeInvertNext() {
+    const bool waiting = invert_next_;
+    invert_next_ = false;
+    return waiting;
+  }
 
   bool Certified() const { return certified_; }
 

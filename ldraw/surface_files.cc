@@ -5,79 +5,136 @@
 #include "ldraw/bfc.h"
 #include "ldraw/element.h"
 #include "ldraw/record_reader.h"
+#include "ldraw/reference.h"
 #include "ldraw/scan.h"
 
-// Reads one file's records. The winding statements apply to the records
-// after them; INVERTNEXT to the next record of type 1 to 5, which spends it
-// whether or not it is a reference. Triangles are stored until there are
-// more than the limit: a file with more yields more than the limit at every
-// place it stands, so the rest of its triangles are never needed; its
-// references are all kept, since every file referred to is read. The
-// surface file's own records of type 3 or 4 that give no triangle are
-// counted as far as its triangles are stored.
-bool SurfaceFiles::Reader::Read(TextReader& in, int file,
-                                std::vector<SubfileTree::Placement>& references,
-                                std::vector<SubfileTree::Name>& names,
-                                std::size_t& items, Yield& own) {
-  if (triangles_.size() <= static_cast<std::size_t>(file))
-    triangles_.resize(static_cast<std::size_t>(file) + 1);
-  LargeVector<Triangle>& triangles = triangles_[static_cast<std::size_t>(file)];
+namespace {
+
+// Where one file's records go as they are read.
+struct FileRecords {
+  LargeVector<Triangle>* triangles;  // up to the limit
+  UnreadRecords* unread;             // the surface file's; null for a sub-file
+  // Where references are followed: each one and its name. Null where they
+  // are not, and then counted in `unfollowed`.
+  std::vector<SubfileTree::Placement>* references = nullptr;
+  std::vector<SubfileTree::Name>* names = nullptr;
+  std::int64_t* unfollowed = nullptr;
+  std::uint64_t count = 0;  // the triangles read, up to the one past the
+                            // limit
+};
+
+// Keeps a reference where it stands among the file's triangles; a record of
+// type 1 that is not a reference gives nothing.
+void AddReference(std::string_view fields, bool inverted, std::int64_t line,
+                  FileRecords& out) {
+  Reference r;
+  if (!ScanReference(fields, r)) return;
+  const bool mirrors = Determinant(r.transform) < 0.0;
+  SubfileTree::Placement p;
+  p.transform = r.transform;
+  p.position = out.triangles->size();
+  p.reverses = mirrors != inverted;
+  out.references->push_back(p);
+  out.names->push_back({std::string(r.name), line});
+}
+
+// Reads one file's records. The BFC statements apply to the records after
+// them; INVERTNEXT to the next record of type 1 to 5, which spends it
+// whether or not it is a reference. No triangle is stored past the limit.
+// Where references are followed, a file with more yields more than the
+// limit at every place it stands, so the rest of its triangles are never
+// needed, but its references are all kept, since every file referred to is
+// read; where they are not, nothing after can matter, and reading stops
+// with kLimitExceeded. The surface file's own records of type 3 or 4 that
+// give no triangle are counted as far as its triangles are stored.
+ReadResult ReadRecords(TextReader& in, std::size_t limit, FileRecords& out) {
+  const bool follow = out.references != nullptr;
+  LargeVector<Triangle>& triangles = *out.triangles;
+  // Counted here, not through `out`, which the stores of the triangles
+  // might alias: the loop runs once a record of what may be a huge file.
+  std::uint64_t count = 0;
   RecordReader records(in);
-  bool certified = false;
-  Winding winding = Winding::kCounterClockwise;
-  bool invert_next = false;
+  BfcState bfc;
   SurfaceElement element;
   while (records.Next()) {
     std::string_view fields = records.fields();
     int type = 0;
     if (!ScanInt(fields, type)) continue;
     if (type == kTypeComment) {
-      BfcStatement s;
-      if (!ScanBfc(fields, s)) continue;
-      if (s.certify) certified = true;
-      if (s.no_certify) certified = false;
-      if (s.sets_winding) winding = s.winding;
-      if (s.invert_next) invert_next = true;
+      BfcStatement statement;
+      if (ScanBfc(fields, statement)) bfc.Apply(statement);
       continue;
     }
     if (type < kTypeReference || type > kTypeConditionalLine) continue;
-    const bool inverted = invert_next;
-    invert_next = false;
+    const bool inverted = bfc.TakeInvertNext();
     if (type == kTypeReference) {
-      Reference r;
-      if (!ScanReference(fields, r)) continue;
-      const bool mirrors = Determinant(r.transform) < 0.0;
-      SubfileTree::Placement p;
-      p.transform = r.transform;
-      p.position = triangles.size();
-      p.reverses = mirrors != inverted;
-      references.push_back(p);
-      names.push_back({std::string(r.name), records.line_number()});
+      if (follow)
+        AddReference(fields, inverted, records.line_number(), out);
+      else
+        ++*out.unfollowed;
       continue;
     }
-    const bool full = triangles.size() > limit_;
-    const bool reversed = certified && winding == Winding::kClockwise;
-    if (full) continue;
-    if (ScanSurfaceElement(type, fields, reversed, element))
+    if (count > limit) continue;
+    const bool reversed = follow && bfc.ReversesHere();
+    if (ScanSurfaceElement(type, fields, reversed, element)) {
+      count += static_cast<std::uint64_t>(element.count);
+      if (count > limit) {
+        if (!follow) break;
+        continue;
+      }
       triangles.insert(triangles.end(), element.triangles,
                        element.triangles + element.count);
-    else if (file == 0 &&
-             (type == kTypeTriangle || type == kTypeQuadrilateral))
-      unread_.Add(records.line_number());
+    } else if (out.unread != nullptr &&
+               (type == kTypeTriangle || type == kTypeQuadrilateral)) {
+      out.unread->Add(records.line_number());
+    }
   }
-  items = triangles.size();
-  own = Yield{triangles.size(), 0};
-  return !in.failed();
+  out.count = count;
+  if (count > limit && !follow) return ReadResult::kLimitExceeded;
+  return in.failed() ? ReadResult::kReadFailed : ReadResult::kOk;
 }
+
+}  // namespace
+
+// Reads each file of the tree into its triangles, oriented by the file's
+// own winding, and its references.
+class SurfaceFiles::Reader : public SubfileTree::FileReader {
+ public:
+  explicit Reader(SurfaceFiles& files) : files_(files) {}
+
+  bool Read(TextReader& in, int file,
+            std::vector<SubfileTree::Placement>& references,
+            std::vector<SubfileTree::Name>& names, std::size_t& items,
+            Yield& own) override {
+    const auto index = static_cast<std::size_t>(file);
+    if (files_.triangles_.size() <= index) files_.triangles_.resize(index + 1);
+    LargeVector<Triangle>& triangles = files_.triangles_[index];
+    FileRecords out{&triangles, file == 0 ? &files_.unread_ : nullptr,
+                    &references, &names};
+    const ReadResult read = ReadRecords(in, files_.limit_, out);
+    items = triangles.size();
+    own = Yield{out.count, 0};
+    return read == ReadResult::kOk;
+  }
+
+ private:
+  SurfaceFiles& files_;
+};
 
 LoadResult SurfaceFiles::Load(TextReader& surface,
                               std::string_view surface_path,
-                              SubfileSource& source, std::size_t limit) {
+                              SubfileSource* source, std::size_t limit) {
+  unfollowed_ = nullptr;
+  tree_ = SubfileTree();
   triangles_.clear();
   unread_ = UnreadRecords{};
   limit_ = limit;
-  Reader reader(triangles_, unread_, limit);
-  return tree_.Load(surface, surface_path, source, reader,
+  if (source == nullptr) {
+    unfollowed_ = &surface;
+    return {};
+  }
+  Reader reader(*this);
+  return tree_.Load(surface, surface_path, *source, reader,
                     Yield{static_cast<std::uint64_t>(limit) + 1, 0});
 }
 
@@ -89,13 +146,17 @@ std::size_t SurfaceFiles::TriangleCount() const {
   return static_cast<std::size_t>(tree_.TopYield().elements);
 }
 
-// The triangles are produced depth first into `surfaces` itself. A file's
-// triangles are placed when all of them, its references' included, stand
-// there: a reference's triangles are first those of its file in the file's
-// own coordinates, then placed by the reference's transform. So a point of
-// a file nested n deep goes through the n transforms one at a time, the
-// innermost first, each rounding its results (ldraw/reference.h): the
-// transforms are never multiplied together, which would round differently.
+// Without a source, the surface file is read straight into `surfaces`: no
+// copy of what may be millions of triangles.
+//
+// With one, the triangles are produced depth first into `surfaces` itself.
+// A file's triangles are placed when all of them, its references' included,
+// stand there: a reference's triangles are first those of its file in the
+// file's own coordinates, then placed by the reference's transform. So a
+// point of a file nested n deep goes through the n transforms one at a
+// time, the innermost first, each rounding its results (ldraw/reference.h):
+// the transforms are never multiplied together, which would round
+// differently.
 //
 // What a reference yields before its transform places it, its file's
 // triangles with those below placed, is the same wherever the file stands.
@@ -104,7 +165,12 @@ std::size_t SurfaceFiles::TriangleCount() const {
 // through every level below: the same bits, each point placed once per
 // level above the kept file. A file met once, however large, is never
 // copied.
-ReadResult SurfaceFiles::Expand(SurfaceSet& surfaces) const {
+ReadResult SurfaceFiles::Expand(SurfaceSet& surfaces) {
+  if (unfollowed_ != nullptr) {
+    FileRecords out{&surfaces.triangles, &surfaces.unread};
+    out.unfollowed = &surfaces.unfollowed_references;
+    return ReadRecords(*unfollowed_, limit_, out);
+  }
   const std::uint64_t count = tree_.TopYield().elements;
   if (count > limit_) return ReadResult::kLimitExceeded;
   surfaces.unread = unread_;
