@@ -1,5 +1,5 @@
-// Fuzz target: the sub-file reader (ldraw/surface_files.h) on arbitrary files in
-// a library held in memory.
+// Fuzz target: the surface file's reader following sub-files
+// (ldraw/surface_files.h) on arbitrary files in a library held in memory.
 //
 // The first byte chooses the run: bit 0 the limit (8 or 1000 triangles,
 // lines and other records), bits 1-5 which of the library's five files

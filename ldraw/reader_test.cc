@@ -72,7 +72,7 @@ const LineCase kLineCases[] = {
          kQuadrilateral +
          "5 24 1 2 3 4 5 6 7 8 9 10 11 12\n\n  \t\nplain text\n",
      1},
-    // Type-1 records are counted as the surface reader counts them,
+    // Type-1 records are counted as the surface file's reader counts them,
     // well-formed or not.
     {"references_well_formed_or_not",
      "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n1 x\n 01\n-1 16\n11 16\n",

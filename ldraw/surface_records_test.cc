@@ -144,9 +144,9 @@ const SurfaceCase kSurfaceCases[] = {
      "0 x\n" + kByteOrderMark + kTriangle, {}},
 };
 
-class ReadSurfaceFileTest : public testing::TestWithParam<SurfaceCase> {};
+class SurfaceRecordsTest : public testing::TestWithParam<SurfaceCase> {};
 
-TEST_P(ReadSurfaceFileTest, ReadsTriangles) {
+TEST_P(SurfaceRecordsTest, ReadsTriangles) {
   const SurfaceCase& c = GetParam();
   TextReader in(std::string_view(c.input), LineEnds::kLf);
   SurfaceSet surfaces;
@@ -156,9 +156,9 @@ TEST_P(ReadSurfaceFileTest, ReadsTriangles) {
   EXPECT_EQ(surfaces.unfollowed_references, c.references);
 }
 
-VANTREL_CASE_TABLE(ReadSurfaceFileTest, SurfaceCase, kSurfaceCases);
+VANTREL_CASE_TABLE(SurfaceRecordsTest, SurfaceCase, kSurfaceCases);
 
-TEST(ReadSurfaceFile, CrLfLineEnds) {
+TEST(SurfaceRecords, CrLfLineEnds) {
   const std::string input = "0 x\r\n3 16 1 2 3 4 5 6 7 8 9\r\n\x1a" + kTriangle;
   TextReader in(std::string_view(input), LineEnds::kCrLf);
   SurfaceSet surfaces;
@@ -205,10 +205,10 @@ const SurfaceLimitCase kSurfaceLimitCases[] = {
      1500},
 };
 
-class ReadSurfaceFileLimitTest
+class SurfaceRecordsLimitTest
     : public testing::TestWithParam<SurfaceLimitCase> {};
 
-TEST_P(ReadSurfaceFileLimitTest, CountsTriangles) {
+TEST_P(SurfaceRecordsLimitTest, CountsTriangles) {
   const SurfaceLimitCase& c = GetParam();
   TextReader in(std::string_view(c.input), LineEnds::kLf);
   SurfaceSet surfaces;
@@ -216,7 +216,7 @@ TEST_P(ReadSurfaceFileLimitTest, CountsTriangles) {
   EXPECT_EQ(surfaces.triangles.size(), c.stored);
 }
 
-VANTREL_CASE_TABLE(ReadSurfaceFileLimitTest, SurfaceLimitCase,
+VANTREL_CASE_TABLE(SurfaceRecordsLimitTest, SurfaceLimitCase,
                    kSurfaceLimitCases);
 
 // Records of type 3 or 4 that the reader can't read: how many, and the text
@@ -271,7 +271,7 @@ VANTREL_CASE_TABLE(SurfaceUnreadRecordsTest, UnreadCase, kUnreadCases);
 // A certified clockwise surface file's own triangles face as their corners
 // say where references are not followed; followed, the orientation rule
 // reverses them (surface_files_test.cc).
-TEST(ReadSurfaceFile, WindingOnlyWhereReferencesAreFollowed) {
+TEST(SurfaceRecords, WindingOnlyWhereReferencesAreFollowed) {
   const std::string input = "0 BFC CERTIFY CW\n" + kTriangle;
   TextReader plain_in(std::string_view(input), LineEnds::kLf);
   SurfaceSet plain;
@@ -295,7 +295,7 @@ TEST(ReadSurfaceFile, WindingOnlyWhereReferencesAreFollowed) {
 // Without a library, the surface file is read as its triangles are
 // produced, so a file that can't be read fails then; with one, it is read
 // when loaded, and fails there, before anything is produced.
-TEST(ReadSurfaceFile, ReadFailureWhereTheFileIsRead) {
+TEST(SurfaceRecords, ReadFailureWhereTheFileIsRead) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path();
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
