@@ -36,7 +36,7 @@
 #include "ldraw/library_folders.h"
 #include "ldraw/reader.h"
 #include "ldraw/sets.h"
-#include "ldraw/subfiles.h"
+#include "ldraw/surface_files.h"
 #include "ldraw/writer.h"
 #include "platform/text_file.h"
 #include "trim/line_pass.h"
@@ -50,11 +50,19 @@ struct Sets {
   LineSet lines;
 };
 
+// The surface file read as the tool reads it without a library: its
+// references not followed, its triangles read straight into `surfaces`.
+void ReadUnfollowed(TextReader& in, SurfaceSet& surfaces, std::size_t limit) {
+  SurfaceFiles files;
+  files.Load(in, "surface.ldr", nullptr, limit);
+  files.Expand(surfaces);
+}
+
 Sets ReadSets(const Workload& workload) {
   Sets sets;
   TextReader surface(workload.surface, LineEnds::kLf);
   TextReader lines(workload.lines, LineEnds::kLf);
-  ReadSurfaceFile(surface, sets.surfaces, kLiftedLimit);
+  ReadUnfollowed(surface, sets.surfaces, kLiftedLimit);
   ReadLineFile(lines, nullptr, sets.lines, kLiftedLimit);
   return sets;
 }
@@ -184,7 +192,7 @@ std::size_t ResolveSurfaces(const std::string& library, const std::string& part,
   TextReader reader(file.get());
   LibraryFolders folders(path, library);
   SurfaceFiles surface_files;
-  if (surface_files.Load(reader, path, folders, kLiftedLimit).status !=
+  if (surface_files.Load(reader, path, &folders, kLiftedLimit).status !=
           LoadStatus::kOk ||
       surface_files.Expand(surfaces) != ReadResult::kOk) {
     error = "skipped: can't resolve " + path;
@@ -317,7 +325,7 @@ void ReadSurfaces(benchmark::State& state, const Workload& workload) {
   for (auto _ : state) {
     surfaces.triangles.clear();
     TextReader in(workload.surface, LineEnds::kLf);
-    ReadSurfaceFile(in, surfaces);
+    ReadUnfollowed(in, surfaces, kTriangleLimit);
     benchmark::DoNotOptimize(surfaces.triangles.data());
   }
   state.counters["triangles"] = static_cast<double>(surfaces.triangles.size());

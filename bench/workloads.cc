@@ -16,7 +16,7 @@
 #include "ldraw/reference.h"
 #include "ldraw/scan.h"
 #include "ldraw/sets.h"
-#include "ldraw/subfiles.h"
+#include "ldraw/surface_files.h"
 #include "platform/text_file.h"
 #include "testing/splitmix64.h"
 
@@ -472,7 +472,7 @@ std::string ResolvedTriangles(const std::string& library,
   LibraryFolders folders(path, library);
   SurfaceFiles surface_files;
   SurfaceSet surfaces;
-  if (surface_files.Load(reader, path, folders, kLiftedLimit).status !=
+  if (surface_files.Load(reader, path, &folders, kLiftedLimit).status !=
           LoadStatus::kOk ||
       surface_files.Expand(surfaces) != ReadResult::kOk) {
     error = "can't resolve " + path;

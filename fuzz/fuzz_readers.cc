@@ -1,4 +1,5 @@
-// Fuzz target: the surface and line file readers on arbitrary bytes.
+// Fuzz target: the surface and line file readers on arbitrary bytes, the
+// surface file read as without a library (ldraw/surface_files.h, no source).
 //
 // The first byte chooses the reading: bit 0 the line ends (LF, or CR LF text
 // mode with 0x1A ending the file), bits 1-2 how often the rest is repeated
@@ -40,6 +41,7 @@
 
 #include "ldraw/reader.h"
 #include "ldraw/sets.h"
+#include "ldraw/surface_files.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -52,6 +54,15 @@ void Check(bool ok, const char* what) {
 }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The surface file's triangles, its references not followed.
+ReadResult ReadUnfollowed(TextReader& in, SurfaceSet& surfaces) {
+  SurfaceFiles files;
+  Check(files.Load(in, "surface.ldr", nullptr, kTriangleLimit).status ==
+            LoadStatus::kOk,
+        "loading without a source reads nothing and can't fail");
+  return files.Expand(surfaces);
+}
 
 // The file's lines as the tool sees them: each ends after its LF, the last
 // one possibly without. In CR LF mode the file ends at the first 0x1A and a
@@ -127,7 +138,7 @@ LineResult ReadOneLine(const std::string& line, bool first) {
 
   TextReader surface_in(std::string_view(text), LineEnds::kLf);
   SurfaceSet surfaces;
-  Check(ReadSurfaceFile(surface_in, surfaces) == ReadResult::kOk,
+  Check(ReadUnfollowed(surface_in, surfaces) == ReadResult::kOk,
         "one line reads without error as a surface file");
   result.triangles.assign(surfaces.triangles.begin(), surfaces.triangles.end());
   Check(result.triangles.size() <= 2, "one line gives at most two triangles");
@@ -225,7 +236,7 @@ FileResult ReadBoth(const std::string& text, LineEnds mode, bool via_file) {
     {
       TextReader in = make_reader();
       SurfaceSet surfaces;
-      r.surface_result = ReadSurfaceFile(in, surfaces);
+      r.surface_result = ReadUnfollowed(in, surfaces);
       r.triangles.assign(surfaces.triangles.begin(), surfaces.triangles.end());
     }
     {

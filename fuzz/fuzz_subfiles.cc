@@ -1,5 +1,5 @@
-// Fuzz target: the sub-file reader (ldraw/subfiles.h) on arbitrary files in
-// a library held in memory.
+// Fuzz target: the surface file's reader following sub-files
+// (ldraw/surface_files.h) on arbitrary files in a library held in memory.
 //
 // The first byte chooses the run: bit 0 the limit (8 or 1000 triangles,
 // lines and other records), bits 1-5 which of the library's five files
@@ -70,7 +70,7 @@
 #include "ldraw/record_reader.h"
 #include "ldraw/reference.h"
 #include "ldraw/scan.h"
-#include "ldraw/subfiles.h"
+#include "ldraw/surface_files.h"
 #include "ldraw/writer.h"
 #include "platform/text_file.h"
 #include "testing/memory_library.h"
@@ -546,7 +546,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   SurfaceFiles files;
   TextReader in{std::string_view(surface)};
-  const LoadResult loaded = files.Load(in, kSurfacePath, library, limit);
+  const LoadResult loaded = files.Load(in, kSurfacePath, &library, limit);
   SurfaceSet surfaces;
   ReadResult read = ReadResult::kOk;
   if (loaded.status == LoadStatus::kOk) {

@@ -84,3 +84,11 @@ bool ScanBfc(std::string_view fields, BfcStatement& statement) {
   statement = s;
   return true;
 }
+
+void BfcState::Apply(const BfcStatement& statement) {
+  if (statement.certify) certified_ = true;
+  if (statement.no_certify) certified_ = false;
+  if (statement.sets_winding) winding_ = statement.winding;
+  if (statement.sets_clip) clip_ = statement.clip;
+  if (statement.invert_next) invert_next_ = true;
+}

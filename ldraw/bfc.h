@@ -4,8 +4,9 @@
 #include <string_view>
 
 // Back-face culling statements, the type-0 records that give a file's
-// winding. Their effect on the triangles is the sub-file reader's
-// (ldraw/subfiles.h); this reads one statement.
+// winding, and the state they build up as a file is read. What that state
+// does to the elements is the readers' (ldraw/surface_files.h,
+// ldraw/line_files.h).
 
 enum class Winding { kCounterClockwise, kClockwise };
 
@@ -27,5 +28,44 @@ struct BfcStatement {
 /// white space. False for any other record (a comment, another
 /// meta-statement, a BFC word out of place), which then says nothing.
 bool ScanBfc(std::string_view fields, BfcStatement& statement);
+
+/// What a file's statements say where a record stands: whether the file is
+/// certified, which way it winds, whether it clips, and whether an
+/// INVERTNEXT waits for the next record. Every file starts uncertified,
+/// counter-clockwise, clipping, with nothing waiting: a file's state is its
+/// own, neither passed on to its sub-files nor taken from them.
+class BfcState {
+ public:
+  /// Applies one statement to the records after it. CERTIFY with no
+  /// winding sets counter-clockwise; NOCERTIFY keeps the winding, which
+  /// then reverses nothing.
+  void Apply(const BfcStatement& statement);
+
+  /// Spends the INVERTNEXT waiting, if any: true when one was. Called for
+  /// every record of type 1 to 5, which spends it whether or not it turns
+  /// out to be a reference, well-formed or not.
+  bool TakeInvertNext() {
+    const bool waiting = invert_next_;
+    invert_next_ = false;
+    return waiting;
+  }
+
+  bool Certified() const { return certified_; }
+
+  /// True where the file is certified and winds clockwise: its elements
+  /// face the other way from their corners' order.
+  bool ReversesHere() const {
+    return certified_ && winding_ == Winding::kClockwise;
+  }
+
+  /// False from NOCLIP until CLIP.
+  bool Clipping() const { return clip_; }
+
+ private:
+  bool certified_ = false;
+  Winding winding_ = Winding::kCounterClockwise;
+  bool clip_ = true;
+  bool invert_next_ = false;
+};
 
 #endif  // VANTREL_LDRAW_BFC_H_

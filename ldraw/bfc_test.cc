@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "testing/case_table.h"
 
@@ -83,5 +84,81 @@ TEST_P(ScanBfcTest, ReadsTheStatement) {
 }
 
 VANTREL_CASE_TABLE(ScanBfcTest, BfcCase, kBfcCases);
+
+// The state after a file's statements, in order: each case worked out from
+// what each statement sets, the others left as they were.
+struct StateCase {
+  const char* name;
+  std::vector<const char*> statements;  // fields after the type 0
+  bool certified;
+  bool reverses;  // certified and clockwise
+  bool clipping;
+  bool invert_next_waiting;
+};
+
+const StateCase kStateCases[] = {
+    {"a_file_starts_uncertified_ccw_clipping", {}, false, false, true, false},
+    {"certify", {" BFC CERTIFY"}, true, false, true, false},
+    {"certify_cw", {" BFC CERTIFY CW"}, true, true, true, false},
+    {"cw_without_certify_reverses_nothing", {" BFC CW"}, false, false, true,
+     false},
+    // CERTIFY alone sets counter-clockwise over an earlier CW.
+    {"certify_after_cw_is_ccw", {" BFC CW", " BFC CERTIFY"}, true, false,
+     true, false},
+    {"cw_after_certify", {" BFC CERTIFY", " BFC CW"}, true, true, true,
+     false},
+    {"ccw_after_certify_cw", {" BFC CERTIFY CW", " BFC CCW"}, true, false,
+     true, false},
+    {"nocertify_ends_reversing", {" BFC CERTIFY CW", " BFC NOCERTIFY"}, false,
+     false, true, false},
+    // NOCERTIFY kept the winding CW; certifying again sets CCW.
+    {"certify_again_after_nocertify",
+     {" BFC CERTIFY CW", " BFC NOCERTIFY", " BFC CERTIFY"}, true, false, true,
+     false},
+    {"cw_after_nocertify_reverses_nothing",
+     {" BFC CERTIFY", " BFC NOCERTIFY", " BFC CW"}, false, false, true,
+     false},
+    {"noclip", {" BFC NOCLIP"}, false, false, false, false},
+    {"clip_after_noclip", {" BFC NOCLIP", " BFC CLIP"}, false, false, true,
+     false},
+    {"winding_with_noclip", {" BFC CERTIFY", " BFC CW NOCLIP"}, true, true,
+     false, false},
+    {"clip_with_winding", {" BFC CERTIFY CW", " BFC NOCLIP", " BFC CLIP CCW"},
+     true, false, true, false},
+    {"winding_alone_keeps_noclip", {" BFC NOCLIP", " BFC CERTIFY", " BFC CW"},
+     true, true, false, false},
+    {"invertnext", {" BFC INVERTNEXT"}, false, false, true, true},
+    {"invertnext_twice_waits_once", {" BFC INVERTNEXT", " BFC INVERTNEXT"},
+     false, false, true, true},
+    {"invertnext_changes_nothing_else",
+     {" BFC CERTIFY CW", " BFC NOCLIP", " BFC INVERTNEXT"}, true, true, false,
+     true},
+    {"statements_after_invertnext_keep_it",
+     {" BFC INVERTNEXT", " BFC CERTIFY", " BFC NOCLIP"}, true, false, false,
+     true},
+};
+
+class BfcStateTest : public testing::TestWithParam<StateCase> {};
+
+TEST_P(BfcStateTest, AppliesTheStatementsInOrder) {
+  const StateCase& c = GetParam();
+  BfcState state;
+  for (const char* fields : c.statements) {
+    BfcStatement statement;
+    ASSERT_TRUE(ScanBfc(fields, statement)) << fields;
+    state.Apply(statement);
+  }
+  EXPECT_EQ(state.Certified(), c.certified);
+  EXPECT_EQ(state.ReversesHere(), c.reverses);
+  EXPECT_EQ(state.Clipping(), c.clipping);
+  // Taking the INVERTNEXT spends it and leaves the rest.
+  EXPECT_EQ(state.TakeInvertNext(), c.invert_next_waiting);
+  EXPECT_FALSE(state.TakeInvertNext());
+  EXPECT_EQ(state.Certified(), c.certified);
+  EXPECT_EQ(state.ReversesHere(), c.reverses);
+  EXPECT_EQ(state.Clipping(), c.clipping);
+}
+
+VANTREL_CASE_TABLE(BfcStateTest, StateCase, kStateCases);
 
 }  // namespace

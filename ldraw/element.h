@@ -6,8 +6,8 @@
 #include "geometry/records.h"
 #include "ldraw/sets.h"
 
-// The record types, and the triangles a surface element's record gives:
-// what the surface reader and the sub-file reader read alike.
+// The record types, and what an element's record gives: what the readers
+// of surface files, line files and their sub-files read alike.
 
 /// The first field of a record: its type.
 inline constexpr int kTypeComment = 0;    // a comment or meta-statement

@@ -4,6 +4,7 @@
 
 #include "ldraw/bfc.h"
 #include "ldraw/record_reader.h"
+#include "ldraw/reference.h"
 #include "ldraw/scan.h"
 
 namespace {
@@ -52,7 +53,7 @@ std::uint32_t LineFiles::Colour(std::string_view text) {
 // Reads one file's records: in the line file, its lines, its followed
 // references and, as read, every other record; in a followed file, its
 // lines, references and other elements. The BFC statements apply as in
-// the surface's files (ldraw/subfiles.cc). The lines and the other
+// the surface's files (ldraw/surface_files.cc). The lines and the other
 // elements are counted in full and stored until either count is past the
 // limit.
 class LineFiles::Reader : public SubfileTree::FileReader {
@@ -63,134 +64,161 @@ class LineFiles::Reader : public SubfileTree::FileReader {
             std::vector<SubfileTree::Placement>& references,
             std::vector<SubfileTree::Name>& names, std::size_t& item_count,
             Yield& own) override {
-    const bool top = file == 0;
-    if (files_.items_.size() <= static_cast<std::size_t>(file))
-      files_.items_.resize(static_cast<std::size_t>(file) + 1);
-    std::vector<Item>& items = files_.items_[static_cast<std::size_t>(file)];
-    std::uint64_t lines = 0, others = 0;
-    auto full = [&] { return lines > files_.limit_ || others > files_.limit_; };
-
+    const auto index = static_cast<std::size_t>(file);
+    if (files_.items_.size() <= index) files_.items_.resize(index + 1);
+    items_ = &files_.items_[index];
+    references_ = &references;
+    names_ = &names;
+    top_ = file == 0;
+    bfc_ = BfcState();
+    lines_ = others_ = 0;
+    invert_items_.clear();
     RecordReader records(in);
-    bool certified = false;
-    Winding winding = Winding::kCounterClockwise;
-    bool clip = true;
-    bool invert_next = false;
-    std::vector<std::size_t> invert_items;  // the line file's INVERTNEXT
-                                            // records not yet spent
-    auto keep_text = [&] {
-      if (!top || full()) return;
-      const std::string_view line = records.line();
-      Item item;
-      item.index = static_cast<std::uint32_t>(files_.text_spans_.size());
-      files_.text_spans_.emplace_back(files_.texts_.size(), line.size());
-      files_.texts_.append(line);
-      items.push_back(item);
-    };
-    double c[12];
     while (records.Next()) {
-      std::string_view fields = records.fields();
-      int type = 0;
-      if (!ScanInt(fields, type)) {
-        keep_text();
-        continue;
-      }
-      if (type == kTypeComment) {
-        BfcStatement s;
-        if (ScanBfc(fields, s)) {
-          if (s.certify) certified = true;
-          if (s.no_certify) certified = false;
-          if (s.sets_winding) winding = s.winding;
-          if (s.sets_clip) clip = s.clip;
-          if (s.invert_next) {
-            invert_next = true;
-            if (top && !full()) invert_items.push_back(items.size());
-          }
-        }
-        keep_text();
-        continue;
-      }
-      if (type < kTypeReference || type > kTypeConditionalLine) {
-        keep_text();
-        continue;
-      }
-      const bool inverted = invert_next;
-      invert_next = false;
-      std::vector<std::size_t> spent = std::move(invert_items);
-      invert_items.clear();
-      const bool clockwise = certified && winding == Winding::kClockwise;
-
-      Reference r;
-      if (type == kTypeReference && ScanReference(fields, r)) {
-        // The INVERTNEXT it spends is applied here, not written.
-        for (auto it = spent.rbegin(); it != spent.rend(); ++it)
-          items.erase(items.begin() + static_cast<std::ptrdiff_t>(*it));
-        const bool mirrors = Determinant(r.transform) < 0.0;
-        SubfileTree::Placement p;
-        p.transform = r.transform;
-        p.position = items.size();
-        // Read under the line file's winding where it stands.
-        p.reverses = (mirrors != inverted) != (top && clockwise);
-        p.tag = static_cast<std::uint32_t>(files_.vias_.size());
-        std::string_view colour;
-        ScanElement(fields, c, 12, &colour);
-        files_.vias_.push_back(
-            Via{files_.Colour(colour), certified, top && certified && clip});
-        references.push_back(p);
-        names.push_back({std::string(r.name), records.line_number()});
-        continue;
-      }
-      LineRecord line;
-      if (ScanLine(type, fields, files_.conditional_, line)) {
-        ++lines;
-        if (full()) continue;
-        Item item;
-        item.kind = line.conditional ? Kind::kConditionalLine : Kind::kLine;
-        item.points[0] = line.segment.p1;
-        item.points[1] = line.segment.p2;
-        item.points[2] = line.control1;
-        item.points[3] = line.control2;
-        items.push_back(item);
-        continue;
-      }
-      if (top) {
-        // Of a line's type but not a line: the line file's own are told of.
-        if (IsLineType(type, files_.conditional_))
-          files_.unread_.Add(records.line_number());
-        keep_text();
-        continue;
-      }
-      // Another element of a followed file.
-      Item item;
-      int count = 0;
-      if (type == kTypeTriangle) {
-        item.kind = Kind::kTriangle;
-        count = 9;
-      } else if (type == kTypeQuadrilateral) {
-        item.kind = Kind::kQuadrilateral;
-        count = 12;
-      } else if (type == kTypeConditionalLine) {
-        item.kind = Kind::kOptionalLine;
-        count = 12;
-      } else {
-        continue;  // a malformed reference or line
-      }
-      std::string_view colour;
-      if (!ScanElement(fields, c, count, &colour)) continue;
-      ++others;
-      if (full()) continue;
-      for (int i = 0; i < count / 3; ++i) item.points[i] = PointAt(c + 3 * i);
-      item.index = files_.Colour(colour);
-      item.reversed = clockwise;
-      item.facing_known = certified;
-      items.push_back(item);
+      if (!TakeRecord(records)) KeepText(records);
     }
-    item_count = items.size();
-    own = Yield{lines, others};
+    item_count = items_->size();
+    own = Yield{lines_, others_};
     return !in.failed();
   }
 
  private:
+  bool Full() const {
+    return lines_ > files_.limit_ || others_ > files_.limit_;
+  }
+
+  // Takes a record as a statement, a reference, a line or another element.
+  // False for a record that is none of these, or a statement: in the line
+  // file, one to be written as read.
+  bool TakeRecord(const RecordReader& records) {
+    std::string_view fields = records.fields();
+    int type = 0;
+    if (!ScanInt(fields, type)) return false;
+    if (type == kTypeComment) {
+      TakeStatement(fields);
+      return false;
+    }
+    if (type < kTypeReference || type > kTypeConditionalLine) return false;
+    const bool inverted = bfc_.TakeInvertNext();
+    const std::vector<std::size_t> spent = std::move(invert_items_);
+    invert_items_.clear();
+    if (type == kTypeReference &&
+        TakeReference(fields, inverted, spent, records.line_number()))
+      return true;
+    if (TakeLine(type, fields)) return true;
+    if (top_) {
+      // Of a line's type but not a line: the line file's own are told of.
+      if (IsLineType(type, files_.conditional_))
+        files_.unread_.Add(records.line_number());
+      return false;
+    }
+    TakeOtherElement(type, fields);
+    return true;
+  }
+
+  // A record of the line file, kept to be written as read; nothing in a
+  // followed file.
+  void KeepText(const RecordReader& records) {
+    if (!top_ || Full()) return;
+    const std::string_view line = records.line();
+    Item item;
+    item.index = static_cast<std::uint32_t>(files_.text_spans_.size());
+    files_.text_spans_.emplace_back(files_.texts_.size(), line.size());
+    files_.texts_.append(line);
+    items_->push_back(item);
+  }
+
+  // A type-0 record: a BFC statement applies to the records after it. An
+  // INVERTNEXT of the line file is remembered where it stands, so that a
+  // followed reference that spends it can take it out.
+  void TakeStatement(std::string_view fields) {
+    BfcStatement s;
+    if (!ScanBfc(fields, s)) return;
+    bfc_.Apply(s);
+    if (s.invert_next && top_ && !Full())
+      invert_items_.push_back(items_->size());
+  }
+
+  // A well-formed reference, followed; false for any other record.
+  bool TakeReference(std::string_view fields, bool inverted,
+                     const std::vector<std::size_t>& spent, std::int64_t line) {
+    Reference r;
+    if (!ScanReference(fields, r)) return false;
+    // The INVERTNEXT it spends is applied here, not written.
+    for (auto it = spent.rbegin(); it != spent.rend(); ++it)
+      items_->erase(items_->begin() + static_cast<std::ptrdiff_t>(*it));
+    const bool mirrors = Determinant(r.transform) < 0.0;
+    SubfileTree::Placement p;
+    p.transform = r.transform;
+    p.position = items_->size();
+    // Read under the line file's winding where it stands.
+    p.reverses = (mirrors != inverted) != (top_ && bfc_.ReversesHere());
+    p.tag = static_cast<std::uint32_t>(files_.vias_.size());
+    double c[12];
+    std::string_view colour;
+    ScanElement(fields, c, 12, &colour);
+    const bool certified = bfc_.Certified();
+    files_.vias_.push_back(Via{files_.Colour(colour), certified,
+                               top_ && certified && bfc_.Clipping()});
+    references_->push_back(p);
+    names_->push_back({std::string(r.name), line});
+    return true;
+  }
+
+  // A line of the run; false for any other record.
+  bool TakeLine(int type, std::string_view fields) {
+    LineRecord line;
+    if (!ScanLine(type, fields, files_.conditional_, line)) return false;
+    ++lines_;
+    if (Full()) return true;
+    Item item;
+    item.kind = line.conditional ? Kind::kConditionalLine : Kind::kLine;
+    item.points[0] = line.segment.p1;
+    item.points[1] = line.segment.p2;
+    item.points[2] = line.control1;
+    item.points[3] = line.control2;
+    items_->push_back(item);
+    return true;
+  }
+
+  // Another element of a followed file, facing as its file winds there.
+  void TakeOtherElement(int type, std::string_view fields) {
+    Item item;
+    int count = 0;
+    if (type == kTypeTriangle) {
+      item.kind = Kind::kTriangle;
+      count = 9;
+    } else if (type == kTypeQuadrilateral) {
+      item.kind = Kind::kQuadrilateral;
+      count = 12;
+    } else if (type == kTypeConditionalLine) {
+      item.kind = Kind::kOptionalLine;
+      count = 12;
+    } else {
+      return;  // a malformed reference or line
+    }
+    double c[12];
+    std::string_view colour;
+    if (!ScanElement(fields, c, count, &colour)) return;
+    ++others_;
+    if (Full()) return;
+    for (int i = 0; i < count / 3; ++i) item.points[i] = PointAt(c + 3 * i);
+    item.index = files_.Colour(colour);
+    item.reversed = bfc_.ReversesHere();
+    item.facing_known = bfc_.Certified();
+    items_->push_back(item);
+  }
+
   LineFiles& files_;
+  // The file being read.
+  std::vector<Item>* items_ = nullptr;
+  std::vector<SubfileTree::Placement>* references_ = nullptr;
+  std::vector<SubfileTree::Name>* names_ = nullptr;
+  bool top_ = false;
+  BfcState bfc_;
+  std::uint64_t lines_ = 0, others_ = 0;
+  std::vector<std::size_t> invert_items_;  // the line file's INVERTNEXT
+                                           // records not yet spent
 };
 
 LoadResult LineFiles::Load(TextReader& line_file, std::string_view line_path,
@@ -209,11 +237,11 @@ std::vector<std::string> LineFiles::SubfilePaths() const {
 }
 
 std::size_t LineFiles::LineCount() const {
-  return static_cast<std::size_t>(tree_.TopYield().first);
+  return static_cast<std::size_t>(tree_.TopYield().elements);
 }
 
 // Produces the items depth first, as the surface's triangles are produced
-// (ldraw/subfiles.cc): the items below a reference are placed by its
+// (ldraw/surface_files.cc): the items below a reference are placed by its
 // transform when all of them stand there, the innermost transform first.
 // The lines go to the run's lines, the rest to the removed-line file.
 class LineFiles::Producer : public SubfileTree::Visitor {
@@ -287,10 +315,10 @@ class LineFiles::Producer : public SubfileTree::Visitor {
 ReadResult LineFiles::Expand(LineSet& lines, TextWriter* removed,
                              NumberStyle numbers) const {
   const Yield yield = tree_.TopYield();
-  if (yield.first > limit_) return ReadResult::kLimitExceeded;
-  if (yield.second > limit_) return ReadResult::kRecordLimitExceeded;
+  if (yield.elements > limit_) return ReadResult::kLimitExceeded;
+  if (yield.removed_records > limit_) return ReadResult::kRecordLimitExceeded;
   lines.lines.reserve(lines.lines.size() +
-                      static_cast<std::size_t>(yield.first));
+                      static_cast<std::size_t>(yield.elements));
   lines.unread = unread_;
   Producer producer(*this, lines.lines);
   tree_.Walk(producer);

@@ -21,7 +21,7 @@
 /// the removed-line file, can then be produced without reading anything.
 ///
 /// What the line file yields, in file order, depth first through its
-/// references as the surface file's triangles (ldraw/subfiles.h):
+/// references as the surface file's triangles (ldraw/surface_files.h):
 /// - lines: its own and those of every followed file (type 2, and type 5
 ///   with conditional lines), each point placed as a surface's points are;
 /// - for the removed-line file: its own records that are not lines and not

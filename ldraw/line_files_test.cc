@@ -9,11 +9,17 @@
 #include <utility>
 #include <vector>
 
-#include "ldraw/subfiles.h"
+#include "ldraw/surface_files.h"
 #include "testing/case_table.h"
+#include "testing/ldraw_text.h"
+#include "testing/load_error_case.h"
 #include "testing/memory_library.h"
 
 namespace {
+
+using vantrel_testing::LoadErrorCase;
+using vantrel_testing::Moved;
+using vantrel_testing::Repeat;
 
 // The line file resolved through a library in memory.
 struct Inlined {
@@ -62,19 +68,6 @@ std::vector<std::vector<double>> Numbers(const LargeVector<LineRecord>& lines) {
   return out;
 }
 
-std::string Repeat(const std::string& text, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += text;
-  return out;
-}
-
-// "1 colour x y z 1 0 0 0 1 0 0 0 1 name": moved, not turned.
-std::string Moved(int x, int y, int z, const std::string& name,
-                  const std::string& colour = "16") {
-  return "1 " + colour + " " + std::to_string(x) + " " + std::to_string(y) +
-         " " + std::to_string(z) + " 1 0 0 0 1 0 0 0 1 " + name + "\n";
-}
-
 // ---------------------------------------------------------------- the lines
 
 // Every line in the reference's place, depth first, its ends placed: e.dat's
@@ -105,7 +98,7 @@ TEST(LineFiles, LinesStandInTheirPlaceDepthFirst) {
 // transforms whose numbers are not exact in binary, the same points once as
 // a triangle resolved in the surface file and once as lines resolved in
 // the line file, equal to the bit (the surface's placing is checked by hand
-// in subfiles_test.cc).
+// in surface_files_test.cc).
 TEST(LineFiles, LinesArePlacedAsTheSurfaceIs) {
   MemoryLibrary library;
   library.Add("a.dat",
@@ -123,7 +116,7 @@ TEST(LineFiles, LinesArePlacedAsTheSurfaceIs) {
 
   TextReader surface_in{std::string_view(top)};
   SurfaceFiles surface;
-  ASSERT_EQ(surface.Load(surface_in, "surface.ldr", library, kTriangleLimit)
+  ASSERT_EQ(surface.Load(surface_in, "surface.ldr", &library, kTriangleLimit)
                 .status,
             LoadStatus::kOk);
   SurfaceSet surfaces;
@@ -325,17 +318,7 @@ TEST(LineFiles, SixDecimalsByDefaultStyle) {
 
 // ----------------------------------------------------------------- errors
 
-struct ErrorCase {
-  const char* name;
-  std::string line_file;
-  std::vector<std::pair<std::string, std::string>> files;
-  LoadStatus status;
-  std::string subject;
-  std::string referrer = "";  // kNotFound: the file that refers, and where
-  std::int64_t line = 0;
-};
-
-const ErrorCase kErrorCases[] = {
+const LoadErrorCase kErrorCases[] = {
     {"missing", "0 x\n2 24 0 0 0 1 1 1\n" + Moved(0, 0, 0, "S\\Gone.DAT"), {},
      LoadStatus::kNotFound, "S\\Gone.DAT", "lines.ldr", 3},
     {"missing_deeper", Moved(0, 0, 0, "a.dat"),
@@ -353,21 +336,18 @@ const ErrorCase kErrorCases[] = {
      LoadStatus::kUnreadable, "bad.dat"},
 };
 
-class InlineErrorTest : public testing::TestWithParam<ErrorCase> {};
+class InlineErrorTest : public testing::TestWithParam<LoadErrorCase> {};
 
 TEST_P(InlineErrorTest, StopsAtTheFirst) {
-  const ErrorCase& c = GetParam();
+  const LoadErrorCase& c = GetParam();
   MemoryLibrary library;
-  for (const auto& [name, text] : c.files) library.Add(name, text);
+  library.Add(c.files);
   library.MakeUnreadable("bad.dat");
-  const Inlined r = Inline(c.line_file, library);
-  EXPECT_EQ(r.load.status, c.status);
-  EXPECT_EQ(r.load.subject, c.subject);
-  EXPECT_EQ(r.load.referrer, c.referrer);
-  EXPECT_EQ(r.load.line, c.line);
+  const Inlined r = Inline(c.top, library);
+  vantrel_testing::ExpectLoadError(r.load, c);
 }
 
-VANTREL_CASE_TABLE(InlineErrorTest, ErrorCase, kErrorCases);
+VANTREL_CASE_TABLE(InlineErrorTest, LoadErrorCase, kErrorCases);
 
 // The line file's own records of a line's type that give no line are
 // counted, from the text line of the first; a followed file's are not, and
@@ -445,16 +425,9 @@ TEST_P(InlineLimitTest, CountsBeforeProducing) {
   MemoryLibrary library;
   library.Add("l.dat", kLine);
   library.Add("t.dat", kTri);
-  // Level e of each refers ten times to level e - 1: 10^e lines or
-  // triangles.
-  for (const char* kind : {"l", "t"}) {
-    for (int e = 1; e <= 9; ++e) {
-      const std::string below =
-          std::string(kind) + (e == 1 ? "" : std::to_string(e - 1)) + ".dat";
-      library.Add(std::string(kind) + std::to_string(e) + ".dat",
-                  Repeat(Moved(0, 0, 0, below), 10));
-    }
-  }
+  // l<e>.dat yields 10^e lines, t<e>.dat 10^e triangles.
+  library.AddPowersOfTen("l", "l.dat", 9);
+  library.AddPowersOfTen("t", "t.dat", 9);
   const Inlined r =
       Inline(c.line_file, library, c.limit, ConditionalLines::kRemoved);
   ASSERT_EQ(r.load.status, LoadStatus::kOk);

@@ -7,6 +7,10 @@
 #include "ldraw/sets.h"
 #include "platform/text_file.h"
 
+// The line file read as it stands, its references not followed (with
+// them followed: ldraw/line_files.h), and what reading a file can end in.
+// The surface file is read by ldraw/surface_files.h, either way.
+
 enum class ReadResult {
   kOk,
   kLimitExceeded,  // more triangles or lines than the limit
@@ -14,16 +18,6 @@ enum class ReadResult {
                          // file than the limit
   kReadFailed,     // the input could not be read to its end
 };
-
-/// Appends the triangles of the surface file's type-3 and type-4 records to
-/// `surfaces`; a quadrilateral q1 q2 q3 q4 gives (q1, q2, q3), then
-/// (q1, q3, q4). Type-1 records (sub-file references) are counted in
-/// `surfaces.unfollowed_references`, not followed; every other record is
-/// ignored. A type-3 or type-4 record that is not a complete, finite
-/// element is counted in `surfaces.unread`. Stops at the first record that
-/// takes the count past `limit`; nothing past it is stored.
-ReadResult ReadSurfaceFile(TextReader& in, SurfaceSet& surfaces,
-                           std::size_t limit = kTriangleLimit);
 
 /// Appends the lines of the line file's type-2 records to `lines` (and
 /// those of its type-5 records, with `conditional` kLines: a colour and

@@ -36,8 +36,9 @@ struct SurfaceSet {
   /// triangle (a sub-file's are not counted).
   UnreadRecords unread;
   /// The records of type 1 (sub-file references) read past without being
-  /// followed: the plain surface reader counts them, so that the user can be
-  /// told that the surface is not all there. Following them leaves this 0.
+  /// followed: the surface file read without a library counts them, so that
+  /// the user can be told that the surface is not all there. Following
+  /// them leaves this 0.
   std::int64_t unfollowed_references = 0;
 };
 

@@ -23,8 +23,9 @@ std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b,
 }
 
 Yield SaturatingSum(const Yield& a, const Yield& b, const Yield& cap) {
-  return Yield{SaturatingSum(a.first, b.first, cap.first),
-               SaturatingSum(a.second, b.second, cap.second)};
+  return Yield{SaturatingSum(a.elements, b.elements, cap.elements),
+               SaturatingSum(a.removed_records, b.removed_records,
+                             cap.removed_records)};
 }
 
 }  // namespace
@@ -50,8 +51,8 @@ LoadResult SubfileTree::Load(TextReader& top, std::string_view top_path,
     Yield own;
     if (!reader.Read(in, index, file.references, frame.names, file.items, own))
       return false;
-    file.yield = Yield{std::min(own.first, cap.first),
-                       std::min(own.second, cap.second)};
+    file.yield = Yield{std::min(own.elements, cap.elements),
+                       std::min(own.removed_records, cap.removed_records)};
     return true;
   };
 
@@ -78,7 +79,7 @@ LoadResult SubfileTree::Load(TextReader& top, std::string_view top_path,
         file.yield = SaturatingSum(file.yield, yield_of(p), cap);
       std::erase_if(file.references, [&](const Placement& p) {
         const Yield y = yield_of(p);
-        return y.first == 0 && y.second == 0;
+        return y.elements == 0 && y.removed_records == 0;
       });
       file.state = File::State::kRead;
       stack.pop_back();

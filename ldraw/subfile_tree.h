@@ -45,13 +45,15 @@ struct LoadResult {
   std::int64_t line = 0;
 };
 
-/// How much a file yields, its references' yields included: two counts of
-/// things the user of the tree counts (triangles; lines and other records),
-/// each saturating at a cap, so that a reference bomb is counted, never
-/// walked.
+/// How much a file yields, its references' yields included, each count
+/// saturating at a cap, so that a reference bomb is counted, never walked.
 struct Yield {
-  std::uint64_t first = 0;
-  std::uint64_t second = 0;
+  /// The elements the run takes from the files: a surface's triangles, a
+  /// line file's lines.
+  std::uint64_t elements = 0;
+  /// The records the files give the removed-line file: the other elements
+  /// of the files a line file refers to (none from a surface).
+  std::uint64_t removed_records = 0;
 };
 
 /// A file and every file it refers to, directly or not, each read once:

@@ -5,8 +5,11 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "ldraw/subfiles.h"
+#include "ldraw/subfile_tree.h"
+#include "testing/ldraw_text.h"
 
 /// Sub-files held in memory, for tests and fuzz targets. A file is found
 /// by its name as added, in any case of ASCII letters and with '\' or '/'
@@ -24,6 +27,25 @@ class MemoryLibrary : public SubfileSource {
 
   void Add(std::string_view name, std::string text) {
     files_[Key(name)] = std::move(text);
+  }
+
+  /// Adds each file, a name and its text.
+  void Add(const std::vector<std::pair<std::string, std::string>>& files) {
+    for (const auto& [name, text] : files) Add(name, text);
+  }
+
+  /// Adds <prefix>1.dat to <prefix><levels>.dat, each referring ten times
+  /// to the one before it and the first ten times to `leaf`: <prefix>e.dat
+  /// yields 10^e times what `leaf` yields.
+  void AddPowersOfTen(const std::string& prefix, const std::string& leaf,
+                      int levels) {
+    std::string below = leaf;
+    for (int e = 1; e <= levels; ++e) {
+      std::string name = prefix + std::to_string(e) + ".dat";
+      Add(name, vantrel_testing::Repeat(vantrel_testing::Moved(0, 0, 0, below),
+                                        10));
+      below = std::move(name);
+    }
   }
 
   /// The file `name` is found but can't be read.

@@ -13,7 +13,7 @@
 #include "ldraw/line_files.h"
 #include "ldraw/reader.h"
 #include "ldraw/sets.h"
-#include "ldraw/subfiles.h"
+#include "ldraw/surface_files.h"
 #include "ldraw/writer.h"
 #include "platform/console.h"
 #include "platform/cores.h"
@@ -40,7 +40,8 @@ struct Input {
 };
 
 // The run's inputs: the two files and, with a library, the sub-files, read
-// when the surface file is opened (and, with --inline, the line file's).
+// when the surface file is opened (and, with --inline, the line file's);
+// without one, the surface file is read when its triangles are.
 // `paths` names every file read, for the outputs' clash checks.
 struct Inputs {
   Input surface_file, line_file;
@@ -137,19 +138,20 @@ PhaseResult FollowLineSubfiles(const RunSettings& settings, Inputs& inputs) {
 
 // Opens the line file, then the surface file. With a library, the
 // sub-files are inputs too: every one is read here, before any output is
-// created, and its errors come first.
+// created, and its errors come first. Without one, the surface file's
+// references are not followed (no source), and nothing is read here.
 PhaseResult OpenInputs(const RunSettings& settings, Inputs& inputs) {
   if (PhaseResult error = OpenInput(settings.line_path, inputs.line_file))
     return error;
   if (PhaseResult error = OpenInput(settings.surface_path, inputs.surface_file))
     return error;
   inputs.paths = {settings.line_path, settings.surface_path};
-  if (settings.library == nullptr) return std::nullopt;
-  LibraryFolders library(settings.surface_path, settings.library);
-  const LoadResult loaded =
-      inputs.surface_files.Load(*inputs.surface_file.reader,
-                                settings.surface_path, library,
-                                settings.triangle_limit);
+  std::optional<LibraryFolders> library;
+  if (settings.library != nullptr)
+    library.emplace(settings.surface_path, settings.library);
+  const LoadResult loaded = inputs.surface_files.Load(
+      *inputs.surface_file.reader, settings.surface_path,
+      library ? &*library : nullptr, settings.triangle_limit);
   if (PhaseResult error = LoadError(loaded)) return error;
   for (std::string& path : inputs.surface_files.SubfilePaths())
     inputs.paths.push_back(std::move(path));
@@ -178,16 +180,16 @@ std::size_t ReserveFor(std::FILE* file, std::size_t limit) {
 
 // Storage for the limits, reserved once. Lifted, the limits are far beyond
 // what most files hold: room for what the file's size suggests, grown when
-// it holds more.
+// it holds more. (Sub-files followed, the surface's triangles are counted
+// before they are made, and that many reserved then.)
 void Reserve(const RunSettings& settings, const Inputs& inputs, Work& work) {
   if (!settings.limits_lifted) {
     work.surfaces.triangles.reserve(kTriangleLimit);
     work.lines.lines.reserve(kLineLimit);
     return;
   }
-  if (settings.library == nullptr)
-    work.surfaces.triangles.reserve(
-        ReserveFor(inputs.surface_file.file.get(), settings.triangle_limit));
+  work.surfaces.triangles.reserve(
+      ReserveFor(inputs.surface_file.file.get(), settings.triangle_limit));
   work.lines.lines.reserve(
       ReserveFor(inputs.line_file.file.get(), settings.line_limit));
 }
@@ -195,12 +197,7 @@ void Reserve(const RunSettings& settings, const Inputs& inputs, Work& work) {
 PhaseResult ReadSurface(const RunSettings& settings, Inputs& inputs,
                         Console& console, Work& work) {
   console.Print("\nRead Tri/Quad file...\n");
-  const ReadResult read =
-      settings.library != nullptr
-          ? inputs.surface_files.Expand(work.surfaces)
-          : ReadSurfaceFile(*inputs.surface_file.reader, work.surfaces,
-                            settings.triangle_limit);
-  switch (read) {
+  switch (inputs.surface_files.Expand(work.surfaces)) {
     case ReadResult::kOk:
       break;
     case ReadResult::kLimitExceeded:

@@ -1,4 +1,4 @@
-#include "ldraw/subfiles.h"
+#include "ldraw/surface_files.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,16 @@
 
 #include "ldraw/reference.h"
 #include "testing/case_table.h"
+#include "testing/ldraw_text.h"
+#include "testing/load_error_case.h"
 #include "testing/memory_library.h"
 #include "testing/splitmix64.h"
 
 namespace {
+
+using vantrel_testing::LoadErrorCase;
+using vantrel_testing::Moved;
+using vantrel_testing::Repeat;
 
 // A surface resolved through a library in memory.
 struct Resolved {
@@ -31,7 +37,7 @@ Resolved Resolve(const std::string& surface, MemoryLibrary& library,
   Resolved r;
   TextReader in{std::string_view(surface)};
   SurfaceFiles files;
-  r.load = files.Load(in, "surface.ldr", library, limit);
+  r.load = files.Load(in, "surface.ldr", &library, limit);
   if (r.load.status != LoadStatus::kOk) return r;
   r.count = files.TriangleCount();
   SurfaceSet surfaces;
@@ -58,28 +64,16 @@ bool SameBits(double a, double b) {
   return ::testing::AssertionSuccess();
 }
 
-std::string Repeat(const std::string& text, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += text;
-  return out;
-}
-
-// "1 16 x y z a b c d e f g h i name" with the identity matrix.
-std::string At(double x, double y, double z, const std::string& name) {
-  return "1 16 " + std::to_string(x) + " " + std::to_string(y) + " " +
-         std::to_string(z) + " 1 0 0 0 1 0 0 0 1 " + name + "\n";
-}
-
 const std::string kTriangle = "3 16 0 0 0 1 0 0 0 1 0\n";
 
 // --------------------------------------------------------------- placing
 
 TEST(SurfaceFiles, ReferencesStandInTheirPlaceDepthFirst) {
   MemoryLibrary library;
-  library.Add("a.dat", "3 16 1 0 0 0 1 0 0 0 1\n" + At(0, 0, 100, "b.dat") +
+  library.Add("a.dat", "3 16 1 0 0 0 1 0 0 0 1\n" + Moved(0, 0, 100, "b.dat") +
                            "3 16 2 0 0 0 2 0 0 0 2\n");
   library.Add("b.dat", "4 16 0 0 0 1 0 0 1 1 0 0 1 0\n");
-  const Resolved r = Resolve(kTriangle + At(10, 0, 0, "a.dat") +
+  const Resolved r = Resolve(kTriangle + Moved(10, 0, 0, "a.dat") +
                                  "3 16 9 9 9 8 8 8 7 7 7\n",
                              library);
   ASSERT_EQ(r.load.status, LoadStatus::kOk);
@@ -320,81 +314,67 @@ VANTREL_CASE_TABLE(NestedOrientationTest, NestedOrientationCase,
 
 // ----------------------------------------------------------------- errors
 
-struct ErrorCase {
-  const char* name;
-  std::string surface;
-  std::vector<std::pair<std::string, std::string>> files;
-  LoadStatus status;
-  std::string subject;
-  std::string referrer = "";  // kNotFound: the file that refers, and where
-  std::int64_t line = 0;
-};
-
-const ErrorCase kErrorCases[] = {
+const LoadErrorCase kErrorCases[] = {
     {"missing", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 S\\Gone.DAT\n", {},
      LoadStatus::kNotFound, "S\\Gone.DAT", "surface.ldr", 1},
     {"missing_deeper",
-     At(0, 0, 0, "a.dat"),
-     {{"a.dat", kTriangle + At(0, 0, 0, "b.dat")},
-      {"b.dat", "0 b\r\n\r\n" + At(0, 0, 0, "my gone file.dat")}},
+     Moved(0, 0, 0, "a.dat"),
+     {{"a.dat", kTriangle + Moved(0, 0, 0, "b.dat")},
+      {"b.dat", "0 b\r\n\r\n" + Moved(0, 0, 0, "my gone file.dat")}},
      LoadStatus::kNotFound, "my gone file.dat", "b.dat", 3},
-    {"refers_to_itself", "", {{"a.dat", At(0, 0, 0, "A.DAT")}},
+    {"refers_to_itself", "", {{"a.dat", Moved(0, 0, 0, "A.DAT")}},
      LoadStatus::kCycle, "A.DAT"},
-    {"cycle_of_three", At(0, 0, 0, "a.dat"),
-     {{"a.dat", At(0, 0, 0, "b.dat")},
-      {"b.dat", At(0, 0, 0, "c.dat")},
-      {"c.dat", kTriangle + At(0, 0, 0, "a.DAT")}},
+    {"cycle_of_three", Moved(0, 0, 0, "a.dat"),
+     {{"a.dat", Moved(0, 0, 0, "b.dat")},
+      {"b.dat", Moved(0, 0, 0, "c.dat")},
+      {"c.dat", kTriangle + Moved(0, 0, 0, "a.DAT")}},
      LoadStatus::kCycle, "a.DAT"},
-    {"surface_referred_to_by_its_path", At(0, 0, 0, "a.dat"),
-     {{"a.dat", At(0, 0, 0, "surface.ldr")}, {"surface.ldr", ""}},
+    {"surface_referred_to_by_its_path", Moved(0, 0, 0, "a.dat"),
+     {{"a.dat", Moved(0, 0, 0, "surface.ldr")}, {"surface.ldr", ""}},
      LoadStatus::kCycle, "surface.ldr"},
     // Depth first: the error inside the first reference comes before one
     // in a later reference of the surface file.
     {"first_error_depth_first",
-     At(0, 0, 0, "a.dat") + At(0, 0, 0, "missing.dat"),
-     {{"a.dat", At(0, 0, 0, "a.dat")}},
+     Moved(0, 0, 0, "a.dat") + Moved(0, 0, 0, "missing.dat"),
+     {{"a.dat", Moved(0, 0, 0, "a.dat")}},
      LoadStatus::kCycle, "a.dat"},
     // Every reference is followed, also where the triangles are already
     // past the limit, and also to a file that yields nothing.
     {"missing_after_the_limit",
-     Repeat(kTriangle, 1001) + At(0, 0, 0, "missing.dat"), {},
+     Repeat(kTriangle, 1001) + Moved(0, 0, 0, "missing.dat"), {},
      LoadStatus::kNotFound, "missing.dat", "surface.ldr", 1002},
-    {"cycle_without_triangles", At(0, 0, 0, "a.dat"),
-     {{"a.dat", At(0, 0, 0, "b.dat")}, {"b.dat", At(0, 0, 0, "a.dat")}},
+    {"cycle_without_triangles", Moved(0, 0, 0, "a.dat"),
+     {{"a.dat", Moved(0, 0, 0, "b.dat")}, {"b.dat", Moved(0, 0, 0, "a.dat")}},
      LoadStatus::kCycle, "a.dat"},
-    {"unreadable", At(0, 0, 0, "p\\Bad.dat"), {{"p/bad.dat", kTriangle}},
+    {"unreadable", Moved(0, 0, 0, "p\\Bad.dat"), {{"p/bad.dat", kTriangle}},
      LoadStatus::kUnreadable, "p/bad.dat"},
 };
 
-class LoadErrorTest : public testing::TestWithParam<ErrorCase> {};
+class LoadErrorTest : public testing::TestWithParam<LoadErrorCase> {};
 
 TEST_P(LoadErrorTest, StopsAtTheFirst) {
-  const ErrorCase& c = GetParam();
+  const LoadErrorCase& c = GetParam();
   MemoryLibrary library;
-  for (const auto& [name, text] : c.files) library.Add(name, text);
+  library.Add(c.files);
   library.MakeUnreadable("p/bad.dat");
   // "refers_to_itself" starts at a.dat itself.
-  const std::string surface =
-      c.surface.empty() ? At(0, 0, 0, "a.dat") : c.surface;
+  const std::string surface = c.top.empty() ? Moved(0, 0, 0, "a.dat") : c.top;
   const Resolved r = Resolve(surface, library);
-  EXPECT_EQ(r.load.status, c.status);
-  EXPECT_EQ(r.load.subject, c.subject);
-  EXPECT_EQ(r.load.referrer, c.referrer);
-  EXPECT_EQ(r.load.line, c.line);
+  vantrel_testing::ExpectLoadError(r.load, c);
 }
 
-VANTREL_CASE_TABLE(LoadErrorTest, ErrorCase, kErrorCases);
+VANTREL_CASE_TABLE(LoadErrorTest, LoadErrorCase, kErrorCases);
 
 // ------------------------------------------------------------ reading once
 
 TEST(SurfaceFiles, ReadsEachFileOnceWhateverItsName) {
   MemoryLibrary library;
   library.Add("stud.dat", kTriangle);
-  library.Add("s/side.dat",
-              Repeat(At(0, 0, 0, "stud.dat"), 20) + At(1, 0, 0, "STUD.DAT"));
-  const Resolved r = Resolve(At(0, 0, 0, "s\\side.dat") +
-                                 At(0, 5, 0, "S/Side.dat") +
-                                 At(0, 9, 0, "Stud.dat"),
+  library.Add("s/side.dat", Repeat(Moved(0, 0, 0, "stud.dat"), 20) +
+                                Moved(1, 0, 0, "STUD.DAT"));
+  const Resolved r = Resolve(Moved(0, 0, 0, "s\\side.dat") +
+                                 Moved(0, 5, 0, "S/Side.dat") +
+                                 Moved(0, 9, 0, "Stud.dat"),
                              library);
   ASSERT_EQ(r.load.status, LoadStatus::kOk);
   EXPECT_EQ(r.triangles.size(), 43u);
@@ -404,13 +384,13 @@ TEST(SurfaceFiles, ReadsEachFileOnceWhateverItsName) {
 
 TEST(SurfaceFiles, ListsTheSubfilesInTheOrderRead) {
   MemoryLibrary library;
-  library.Add("a.dat", At(0, 0, 0, "c.dat") + At(0, 0, 0, "b.dat"));
+  library.Add("a.dat", Moved(0, 0, 0, "c.dat") + Moved(0, 0, 0, "b.dat"));
   library.Add("b.dat", "");
   library.Add("c.dat", kTriangle);
-  const std::string surface = At(0, 0, 0, "a.dat") + At(0, 0, 0, "b.dat");
+  const std::string surface = Moved(0, 0, 0, "a.dat") + Moved(0, 0, 0, "b.dat");
   TextReader in{std::string_view(surface)};
   SurfaceFiles files;
-  ASSERT_EQ(files.Load(in, "surface.ldr", library, kTriangleLimit).status,
+  ASSERT_EQ(files.Load(in, "surface.ldr", &library, kTriangleLimit).status,
             LoadStatus::kOk);
   EXPECT_EQ(files.SubfilePaths(),
             (std::vector<std::string>{"a.dat", "c.dat", "b.dat"}));
@@ -426,29 +406,28 @@ struct LimitCase {
   std::size_t count;  // TriangleCount(): at most limit + 1
 };
 
-// ten.dat holds ten references to one.dat, which holds one triangle;
-// hundred.dat ten references to ten.dat; and so on up to 10^9.
-const std::string kTen = Repeat(At(0, 0, 0, "one.dat"), 10);
-
+// e1.dat holds ten references to one.dat, which holds one triangle; e2.dat
+// ten references to e1.dat; and so on up to e9.dat, 10^9 triangles.
+// z1.dat to z9.dat are the same over zero.dat, which holds none.
 const LimitCase kLimitCases[] = {
-    {"limit_reached", Repeat(At(0, 0, 0, "e3.dat"), 1), 1000, ReadResult::kOk,
-     1000},
-    {"limit_passed_by_one", Repeat(At(0, 0, 0, "e3.dat"), 1) + kTriangle,
+    {"limit_reached", Repeat(Moved(0, 0, 0, "e3.dat"), 1), 1000,
+     ReadResult::kOk, 1000},
+    {"limit_passed_by_one", Repeat(Moved(0, 0, 0, "e3.dat"), 1) + kTriangle,
      1000, ReadResult::kLimitExceeded, 1001},
     {"quadrilateral_from_999_to_1001",
-     Repeat(At(0, 0, 0, "one.dat"), 999) + "4 16 0 0 0 1 0 0 1 1 0 0 1 0\n",
+     Repeat(Moved(0, 0, 0, "one.dat"), 999) + "4 16 0 0 0 1 0 0 1 1 0 0 1 0\n",
      1000, ReadResult::kLimitExceeded, 1001},
     {"own_triangles_past_the_limit", Repeat(kTriangle, 5000), 1000,
      ReadResult::kLimitExceeded, 1001},
     // A billion triangles: counted, not produced.
-    {"reference_bomb", At(0, 0, 0, "e9.dat"), 1000,
+    {"reference_bomb", Moved(0, 0, 0, "e9.dat"), 1000,
      ReadResult::kLimitExceeded, 1001},
-    {"reference_bomb_lifted_limit", At(0, 0, 0, "e9.dat"), kLiftedLimit,
+    {"reference_bomb_lifted_limit", Moved(0, 0, 0, "e9.dat"), kLiftedLimit,
      ReadResult::kLimitExceeded, kLiftedLimit + 1u},
-    {"other_limit_reached", Repeat(At(0, 0, 0, "e3.dat"), 10), 10000,
+    {"other_limit_reached", Repeat(Moved(0, 0, 0, "e3.dat"), 10), 10000,
      ReadResult::kOk, 10000},
     // A billion references to files that yield nothing, then one triangle.
-    {"empty_bomb", At(0, 0, 0, "z9.dat") + kTriangle, 1000, ReadResult::kOk,
+    {"empty_bomb", Moved(0, 0, 0, "z9.dat") + kTriangle, 1000, ReadResult::kOk,
      1},
 };
 
@@ -459,19 +438,8 @@ TEST_P(LimitTest, CountsBeforeProducing) {
   MemoryLibrary library;
   library.Add("one.dat", kTriangle);
   library.Add("zero.dat", "0 nothing\n");
-  library.Add("e1.dat", kTen);
-  library.Add("z1.dat", Repeat(At(0, 0, 0, "zero.dat"), 10));
-  // Level e refers ten times to level e - 1.
-  auto level = [](char kind, int e) {
-    std::string name(1, kind);
-    name += std::to_string(e);
-    name += ".dat";
-    return name;
-  };
-  for (int e = 2; e <= 9; ++e) {
-    library.Add(level('e', e), Repeat(At(0, 0, 0, level('e', e - 1)), 10));
-    library.Add(level('z', e), Repeat(At(0, 0, 0, level('z', e - 1)), 10));
-  }
+  library.AddPowersOfTen("e", "one.dat", 9);
+  library.AddPowersOfTen("z", "zero.dat", 9);
   const Resolved r = Resolve(c.surface, library, c.limit);
   ASSERT_EQ(r.load.status, LoadStatus::kOk);
   EXPECT_EQ(r.count, c.count);
@@ -490,12 +458,12 @@ namespace {
 TEST(SurfaceFiles, CountsTheSurfaceFilesUnreadRecordsOnly) {
   MemoryLibrary library;
   library.Add("a.dat", "3 16 1,5 0 0 1 0 0 0 1 0\n" + kTriangle);
-  const std::string surface = "0 x\n" + At(0, 0, 0, "a.dat") +
+  const std::string surface = "0 x\n" + Moved(0, 0, 0, "a.dat") +
                               "4 16 0 0 0 1 0 0 1 1 0\n" + kTriangle +
                               "3 16 nan 0 0 1 0 0 0 1 0\n";
   TextReader in{std::string_view(surface)};
   SurfaceFiles files;
-  ASSERT_EQ(files.Load(in, "surface.ldr", library, kTriangleLimit).status,
+  ASSERT_EQ(files.Load(in, "surface.ldr", &library, kTriangleLimit).status,
             LoadStatus::kOk);
   SurfaceSet surfaces;
   ASSERT_EQ(files.Expand(surfaces), ReadResult::kOk);
