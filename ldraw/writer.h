@@ -35,9 +35,9 @@ void AppendPoint(std::string& record, const Point3& point,
 /// x2 y2 z2"; a piece of a conditional line is "5 24 ..." with the line's
 /// control points after its ends; each coordinate in the style `numbers`.
 /// `lines` holds the lines the pieces name. The records are formatted on
-/// `threads` threads (ForEachLineInThreads over the pieces; one: on the
-/// calling thread alone), each formatting runs of consecutive pieces, and
-/// written in `pieces` order: the same bytes at any number of threads.
+/// `threads` threads (ForEachInBatches over the pieces; one: on the
+/// calling thread alone), each formatting batches of consecutive pieces,
+/// and written in `pieces` order: the same bytes at any number of threads.
 void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
                           std::span<const LinePiece> pieces,
                           std::string_view surface_path,

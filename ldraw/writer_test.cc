@@ -303,11 +303,11 @@ TEST(DropPointPiecesTest, DropsPointsKeepsTheRestInOrder) {
             "0\n");
 }
 
-// The records are formatted on threads, each taking runs of consecutive
+// The records are formatted on threads, each taking batches of consecutive
 // pieces, and written in the pieces' order: the same bytes at any number of
 // threads, in either number style, with pieces of conditional lines and
 // several pieces of one line. Each piece's record tells its index (x1 = i,
-// y2 = i + 0.5), so a run written out of its place shows; the other
+// y2 = i + 0.5), so a batch written out of its place shows; the other
 // coordinates take turns through numbers whose text is awkward, worked out
 // by hand (halves go away from zero; -0 prints without its sign, a
 // negative that rounds to zero with it).

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "platform/line_threads.h"
+#include "platform/index_batches.h"
 
 int PassThreads(int jobs, int cores, std::size_t lines,
                 std::size_t triangles) {
@@ -43,10 +43,11 @@ struct alignas(64) Worker {
   std::int64_t trims = 0;
 };
 
-// How many pieces a chunk of lines has put in its lines' places, and the
-// pieces that didn't fit there (lines split in several), on cache lines of their own for the same reason:
-// neighbouring chunks are filled by different threads at once.
-struct alignas(64) ChunkPieces {
+// How many pieces a batch of lines has put in its lines' places, and the
+// pieces that didn't fit there (lines split in several), on cache lines of
+// their own for the same reason: neighbouring batches are filled by
+// different threads at once.
+struct alignas(64) BatchPieces {
   std::size_t placed = 0;  // pieces in the lines' places, from the first
   LargeVector<LinePiece> more;
 };
@@ -67,48 +68,48 @@ std::int64_t CutEveryLine(const Trimmer& trimmer,
   std::vector<Worker> workers(static_cast<std::size_t>(threads < 1 ? 1 : threads));
   // A place for a piece a line, in the lines' order, after the pieces
   // already there: shortening gives every line one piece, so the pieces
-  // end up in place, on large pages, with nothing to copy or join. A chunk
+  // end up in place, on large pages, with nothing to copy or join. A batch
   // of lines fills its lines' places from the first; the pieces beyond
-  // them (lines split in several) wait in the chunk's own list, and the
+  // them (lines split in several) wait in the batch's own list, and the
   // pieces are then gathered in order.
   const std::size_t first = pieces.size();
   pieces.resize(first + count);
-  const std::size_t chunks = ChunksFor(count, threads);
-  std::vector<ChunkPieces> chunk_pieces(chunks);
-  ForEachLineInThreads(
+  const std::size_t batches = BatchCount(count, threads);
+  std::vector<BatchPieces> batch_pieces(batches);
+  ForEachInBatches(
       count, threads,
-      [&](int w, std::size_t chunk, std::size_t i) {
+      [&](int w, std::size_t batch, std::size_t i) {
         Worker& worker = workers[static_cast<std::size_t>(w)];
-        ChunkPieces& mine = chunk_pieces[chunk];
-        const LineRange range = RangeOf(count, chunks, chunk);
+        BatchPieces& mine = batch_pieces[batch];
+        const IndexBatch indices = BatchOf(count, batches, batch);
         const Segment& line = lines[i].segment;
         worker.trims += trimmer.Cut(line, mode, worker.cut);
         for (const Segment& piece : worker.cut.pieces) {
-          if (range.begin + mine.placed < range.end)
-            pieces[first + range.begin + mine.placed++] = PieceOf(line, i, piece);
+          if (indices.begin + mine.placed < indices.end)
+            pieces[first + indices.begin + mine.placed++] = PieceOf(line, i, piece);
           else
             mine.more.push_back(PieceOf(line, i, piece));
         }
       },
       progress);
   bool in_place = true;
-  for (std::size_t c = 0; c < chunks; ++c) {
-    const LineRange range = RangeOf(count, chunks, c);
-    in_place = in_place && chunk_pieces[c].more.empty() &&
-               chunk_pieces[c].placed == range.end - range.begin;
+  for (std::size_t b = 0; b < batches; ++b) {
+    const IndexBatch indices = BatchOf(count, batches, b);
+    in_place = in_place && batch_pieces[b].more.empty() &&
+               batch_pieces[b].placed == indices.end - indices.begin;
   }
   if (!in_place) {
     LargeVector<LinePiece> gathered;
     std::size_t total = first;
-    for (const ChunkPieces& chunk : chunk_pieces)
-      total += chunk.placed + chunk.more.size();
+    for (const BatchPieces& batch : batch_pieces)
+      total += batch.placed + batch.more.size();
     gathered.reserve(total);
     gathered.insert(gathered.end(), pieces.begin(), pieces.begin() + first);
-    for (std::size_t c = 0; c < chunks; ++c) {
-      const auto from = pieces.begin() + first + RangeOf(count, chunks, c).begin;
-      gathered.insert(gathered.end(), from, from + chunk_pieces[c].placed);
-      gathered.insert(gathered.end(), chunk_pieces[c].more.begin(),
-                      chunk_pieces[c].more.end());
+    for (std::size_t b = 0; b < batches; ++b) {
+      const auto from = pieces.begin() + first + BatchOf(count, batches, b).begin;
+      gathered.insert(gathered.end(), from, from + batch_pieces[b].placed);
+      gathered.insert(gathered.end(), batch_pieces[b].more.begin(),
+                      batch_pieces[b].more.end());
     }
     pieces.swap(gathered);
   }

@@ -69,7 +69,7 @@ LinePiece PieceOf(const Segment& line, std::size_t index,
                   const Segment& segment);
 
 /// Cuts every line of `lines` by `trimmer` as `mode` says, on `threads`
-/// threads, each taking runs of consecutive lines (ForEachLineInThreads);
+/// threads, each taking batches of consecutive lines (ForEachInBatches);
 /// appends to `pieces` the pieces of every line (PieceOf), line after
 /// line, each line's from its p1 to its p2; calls `progress` on the
 /// calling thread only. Returns the number of trims (kShorten) or crossings

@@ -7,7 +7,7 @@
 
 #include "geometry/crossing_steps.h"
 #include "geometry/intersect.h"
-#include "platform/line_threads.h"
+#include "platform/index_batches.h"
 
 namespace {
 
@@ -175,7 +175,7 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
   };
 
   // The triangles are cut into contiguous ranges (as the lines of the pass
-  // are, ChunksFor), prepared on `threads` threads, each range by the
+  // are, BatchCount), prepared on `threads` threads, each range by the
   // thread that takes it, which so first touches the pages its values
   // fill. The triangles kept stand in file order with no gap, so a range's
   // first index is the number kept before it: with more than one range,
@@ -184,16 +184,16 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
   // values, is folded as its triangles are prepared: a block whose lanes
   // two or more ranges fill gets its box once they are done, from their
   // parts; every other block, from the range that fills it.
-  const std::size_t ranges = ChunksFor(triangles.size(), threads);
+  const std::size_t ranges = BatchCount(triangles.size(), threads);
   if (static_cast<std::size_t>(threads) > ranges)
     threads = static_cast<int>(ranges);
   std::vector<RangeOutcome> outcomes(ranges);
   const auto nothing_to_report = [](std::size_t) {};
   if (ranges > 1) {
-    ForEachLineInThreads(
+    ForEachInBatches(
         ranges, threads,
         [&](int, std::size_t, std::size_t r) {
-          const LineRange range = RangeOf(triangles.size(), ranges, r);
+          const IndexBatch range = BatchOf(triangles.size(), ranges, r);
           int kept = 0;
           for (std::size_t input = range.begin; input < range.end; ++input) {
             const Triangle& t = triangles[input];
@@ -207,10 +207,10 @@ PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
   for (std::size_t r = 0; r < ranges; ++r)
     first_kept[r + 1] = first_kept[r] + outcomes[r].kept;
 
-  ForEachLineInThreads(
+  ForEachInBatches(
       ranges, threads,
       [&](int, std::size_t, std::size_t r) {
-        const LineRange range = RangeOf(triangles.size(), ranges, r);
+        const IndexBatch range = BatchOf(triangles.size(), ranges, r);
         RangeOutcome& outcome = outcomes[r];
         const int range_first = first_kept[r];
         int index = range_first;

@@ -37,7 +37,7 @@ class PreparedTriangles {
 
   /// Prepares `triangles`, in two allocations sized for them (the values,
   /// and the input index of each triangle kept), on `threads` threads
-  /// (none started for one; see ForEachLineInThreads). With
+  /// (none started for one; see ForEachInBatches). With
   /// DroppedSide::kBehind each triangle (a, b, c) is prepared as (a, c, b):
   /// the pass is then the plain pass on the triangles so reversed, to the
   /// bit (trim/README.md says what that does to each crossing). Every value
