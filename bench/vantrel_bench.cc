@@ -39,7 +39,7 @@
 #include "ldraw/subfiles.h"
 #include "ldraw/writer.h"
 #include "platform/text_file.h"
-#include "trim/line_pass.h"
+#include "trim/cut_every_line.h"
 #include "trim/plain_pass.h"
 #include "trim/trimmer.h"
 

@@ -68,12 +68,6 @@ bool WrittenAsOnePoint(const Segment& segment) {
   return true;
 }
 
-void DropPointPieces(LargeVector<LinePiece>& pieces) {
-  std::erase_if(pieces, [](const LinePiece& piece) {
-    return WrittenAsOnePoint(piece.segment);
-  });
-}
-
 namespace {
 
 // Room for the longest record: "5 24", four points and the line end.

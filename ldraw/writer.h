@@ -50,11 +50,8 @@ void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
 /// coordinate of one end has the six-decimal text of the same coordinate of
 /// the other, "-0.000000" and "0.000000" counting as one text. The compact
 /// text is the six-decimal one shortened, zeros alike, so this is the same
-/// in either number style. A checker of parts refuses such a line.
+/// in either number style. A checker of parts refuses such a line, so the
+/// tool's pass drops the pieces of split lines for which this holds.
 bool WrittenAsOnePoint(const Segment& segment);
-
-/// Removes from `pieces` every piece written as one point (its line's
-/// control points, if any, don't count), keeping the others in order.
-void DropPointPieces(LargeVector<LinePiece>& pieces);
 
 #endif  // VANTREL_LDRAW_WRITER_H_

@@ -268,9 +268,11 @@ TEST_P(WrittenAsOnePointTest, ComparesTheWrittenText) {
 
 VANTREL_CASE_TABLE(WrittenAsOnePointTest, OnePointCase, kOnePointCases);
 
-// Pieces written as one point go, the others stay in their order; a piece
-// of a conditional line goes by its ends alone, whatever its control points.
-TEST(DropPointPiecesTest, DropsPointsKeepsTheRestInOrder) {
+// The pieces written as one point are those the pass drops from split
+// lines: dropped, the others stay in their order and are written as they
+// were; a piece of a conditional line goes by its ends alone, whatever its
+// control points.
+TEST(PointPiecesTest, DropsPointsKeepsTheRestInOrder) {
   LineSet lines;
   lines.lines = {kEdge, kConditional};
   LargeVector<LinePiece> pieces = {
@@ -281,7 +283,9 @@ TEST(DropPointPiecesTest, DropsPointsKeepsTheRestInOrder) {
       {{{0, 7, -1e-7}, {0, 7, 0}}, 0},         // -0.000000: goes
       {{{0, 7, 0}, {0, 10, 0}}, 0},
   };
-  DropPointPieces(pieces);
+  std::erase_if(pieces, [](const LinePiece& piece) {
+    return WrittenAsOnePoint(piece.segment);
+  });
   ASSERT_EQ(pieces.size(), 3u);
   EXPECT_EQ(pieces[0].segment.p2.y, 3);
   EXPECT_EQ(pieces[1].line, 1u);
