@@ -56,10 +56,10 @@ void ForEachInBatches(std::size_t count, int threads, const Each& each,
   const std::size_t batches = BatchCount(count, threads);
   // The next batch to take. Indices finished by the other threads, counted
   // a batch at a time: counted an index at a time, the count's cache line
-  // would go back and forth between the threads on every index, a sixth of
-  // the time of the pass on two threads on a large part. Only the
-  // counts are shared (what a batch writes is joined before it is read),
-  // so relaxed order suffices.
+  // would go back and forth between the threads on every index, a good
+  // share of the time of the pass on two threads on a large part
+  // (bench/README.md, "Threads"). Only the counts are shared (what a batch
+  // writes is joined before it is read), so relaxed order suffices.
   std::atomic<std::size_t> next_batch{0};
   std::atomic<std::size_t> finished_elsewhere{0};
   auto work = [&](int worker, auto after_index, auto after_batch) {
