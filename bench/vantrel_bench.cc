@@ -39,7 +39,7 @@
 #include "ldraw/surface_files.h"
 #include "ldraw/writer.h"
 #include "platform/text_file.h"
-#include "trim/line_pass.h"
+#include "trim/cut_every_line.h"
 #include "trim/plain_pass.h"
 #include "trim/trimmer.h"
 
@@ -266,10 +266,10 @@ void TrimPart(benchmark::State& state, const std::string& library,
     TrimSetsWithWidth(state, *sets, width);
 }
 
-// The tool's pass over every line as the tool runs it (CutEveryLine: the
-// tool's width, the pieces gathered, the dots printed, here into a
-// string) on `threads` threads, the triangles prepared beforehand. Timed
-// by the clock on the wall, not by the processor time of the calling
+// The tool's pass over every line as the tool's LinePass runs it
+// (CutEveryLine: the tool's width, the pieces gathered, a dot a line, here
+// into a string) on `threads` threads, the triangles prepared beforehand.
+// Timed by the clock on the wall, not by the processor time of the calling
 // thread.
 void CutSetsOnThreads(benchmark::State& state, const Sets& sets, int threads) {
   const Trimmer trimmer(sets.surfaces.triangles);

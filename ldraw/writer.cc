@@ -15,7 +15,7 @@
 
 #include "ldraw/format.h"
 #include "ldraw/format_compact.h"
-#include "platform/line_threads.h"
+#include "platform/index_batches.h"
 
 // Every number of a record goes through here. The compact text is never
 // longer than the six-decimal one.
@@ -66,12 +66,6 @@ bool WrittenAsOnePoint(const Segment& segment) {
       return false;
   }
   return true;
-}
-
-void DropPointPieces(LargeVector<LinePiece>& pieces) {
-  std::erase_if(pieces, [](const LinePiece& piece) {
-    return WrittenAsOnePoint(piece.segment);
-  });
 }
 
 namespace {
@@ -131,43 +125,44 @@ void AppendPieceRecord(RecordText& text, const LineSet& lines,
   text.Commit(out);
 }
 
-// Passes the text of runs of consecutive pieces, formatted on several
-// threads, to one writer in the runs' order. A run has the turn once every
-// run before it is written; only the thread formatting that run moves the
-// turn on, so while the turn is a run's, its thread alone uses the writer.
-class RunsInOrder {
+// Passes the text of batches of consecutive pieces, formatted on several
+// threads, to one writer in the batches' order. A batch has the turn once
+// every batch before it is written; only the thread formatting that batch
+// moves the turn on, so while the turn is a batch's, its thread alone uses
+// the writer.
+class BatchesInOrder {
  public:
-  explicit RunsInOrder(TextWriter& out) : out_(out) {}
+  explicit BatchesInOrder(TextWriter& out) : out_(out) {}
 
-  // True when the turn is `run`'s: the writer is then the calling
-  // thread's until it finishes the run.
-  bool HasTurn(std::size_t run) const {
-    return turn_.load(std::memory_order_acquire) == run;
+  // True when the turn is `batch`'s: the writer is then the calling
+  // thread's until it finishes the batch.
+  bool HasTurn(std::size_t batch) const {
+    return turn_.load(std::memory_order_acquire) == batch;
   }
 
-  // Writes `text` and empties it when the turn is `run`'s; else keeps it.
-  void WriteIfTurn(std::size_t run, RecordText& text) {
-    if (!HasTurn(run)) return;
+  // Writes `text` and empties it when the turn is `batch`'s; else keeps it.
+  void WriteIfTurn(std::size_t batch, RecordText& text) {
+    if (!HasTurn(batch)) return;
     out_.Write(text.text());
     text.clear();
   }
 
-  // Waits for `run`'s turn, writes the rest of its text, empties it and
-  // passes the turn to the next run. The run that has the turn never
-  // waits, and each run is taken by a thread after the one before it, so
+  // Waits for `batch`'s turn, writes the rest of its text, empties it and
+  // passes the turn to the next batch. The batch that has the turn never
+  // waits, and each batch is taken by a thread after the one before it, so
   // some thread always moves the turn on.
-  void Finish(std::size_t run, RecordText& text) {
+  void Finish(std::size_t batch, RecordText& text) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       turn_changed_.wait(lock, [&] {
-        return turn_.load(std::memory_order_relaxed) == run;
+        return turn_.load(std::memory_order_relaxed) == batch;
       });
     }
     out_.Write(text.text());
     text.clear();
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      turn_.store(run + 1, std::memory_order_release);
+      turn_.store(batch + 1, std::memory_order_release);
     }
     turn_changed_.notify_all();
   }
@@ -179,18 +174,18 @@ class RunsInOrder {
   std::atomic<std::size_t> turn_{0};
 };
 
-// Room for a record, in bytes, when a run's text is reserved: a record of
+// Room for a record, in bytes, when a batch's text is reserved: a record of
 // six-decimal numbers that are not far from the origin takes 60 to 75 bytes
 // ("2 24" and six numbers like " -92.608800"), one of a conditional line
 // twice that. A longer text is grown, doubled.
 constexpr std::size_t kRecordBytes = 80;
 
-// A thread's text: the records of its run not yet written, and where that
-// run ends. On cache lines of its own (64 bytes on the processors the tool
-// runs on), since the threads append to theirs at once.
-struct alignas(64) RunText {
+// A thread's text: the records of its batch not yet written, and where
+// that batch ends. On cache lines of its own (64 bytes on the processors
+// the tool runs on), since the threads append to theirs at once.
+struct alignas(64) BatchText {
   RecordText text;
-  std::size_t run = std::numeric_limits<std::size_t>::max();  // none yet
+  std::size_t batch = std::numeric_limits<std::size_t>::max();  // none yet
   std::size_t end = 0;
 };
 
@@ -213,37 +208,37 @@ void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
   header.append("0 Author: Kolvane\n0\n");
   out.Write(header);
 
-  // The pieces in runs of consecutive ones, each formatted by one thread.
-  // The run that has the turn goes to the writer a block at a time, so one
-  // thread (one run) holds no more than a block; another run's text waits
-  // whole for its turn.
+  // The pieces in batches of consecutive ones, each formatted by one
+  // thread. The batch that has the turn goes to the writer a block at a
+  // time, so one thread (one batch) holds no more than a block; another
+  // batch's text waits whole for its turn.
   if (threads < 1) threads = 1;
   const std::size_t count = pieces.size();
-  const std::size_t runs = ChunksFor(count, threads);
-  RunsInOrder in_order(out);
-  std::vector<RunText> texts(static_cast<std::size_t>(threads));
-  ForEachLineInThreads(
+  const std::size_t batches = BatchCount(count, threads);
+  BatchesInOrder in_order(out);
+  std::vector<BatchText> texts(static_cast<std::size_t>(threads));
+  ForEachInBatches(
       count, threads,
-      [&](int worker, std::size_t run, std::size_t i) {
-        RunText& mine = texts[static_cast<std::size_t>(worker)];
-        if (mine.run != run) {
-          mine.run = run;
-          const LineRange range = RangeOf(count, runs, run);
-          mine.end = range.end;
-          // A run that waits for its turn keeps all its text, one that has
-          // it a block: room for that at once, rather than grown (and its
-          // pages touched) again and again. Pages of the room not written
-          // to cost nothing.
-          mine.text.Reserve((in_order.HasTurn(run)
+      [&](int worker, std::size_t batch, std::size_t i) {
+        BatchText& mine = texts[static_cast<std::size_t>(worker)];
+        if (mine.batch != batch) {
+          mine.batch = batch;
+          const IndexBatch indices = BatchOf(count, batches, batch);
+          mine.end = indices.end;
+          // A batch that waits for its turn keeps all its text, one that
+          // has it a block: room for that at once, rather than grown (and
+          // its pages touched) again and again. Pages of the room not
+          // written to cost nothing.
+          mine.text.Reserve((in_order.HasTurn(batch)
                                  ? kTextFileBlockSize
-                                 : (range.end - range.begin) * kRecordBytes) +
+                                 : (indices.end - indices.begin) * kRecordBytes) +
                             kMaxRecordBytes);
         }
         AppendPieceRecord(mine.text, lines, pieces[i], numbers);
         if (i + 1 == mine.end) {
-          in_order.Finish(run, mine.text);
+          in_order.Finish(batch, mine.text);
         } else if (mine.text.size() >= kTextFileBlockSize) {
-          in_order.WriteIfTurn(run, mine.text);
+          in_order.WriteIfTurn(batch, mine.text);
         }
       },
       [](std::size_t) {});

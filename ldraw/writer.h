@@ -35,9 +35,9 @@ void AppendPoint(std::string& record, const Point3& point,
 /// x2 y2 z2"; a piece of a conditional line is "5 24 ..." with the line's
 /// control points after its ends; each coordinate in the style `numbers`.
 /// `lines` holds the lines the pieces name. The records are formatted on
-/// `threads` threads (ForEachLineInThreads over the pieces; one: on the
-/// calling thread alone), each formatting runs of consecutive pieces, and
-/// written in `pieces` order: the same bytes at any number of threads.
+/// `threads` threads (ForEachInBatches over the pieces; one: on the
+/// calling thread alone), each formatting batches of consecutive pieces,
+/// and written in `pieces` order: the same bytes at any number of threads.
 void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
                           std::span<const LinePiece> pieces,
                           std::string_view surface_path,
@@ -50,11 +50,8 @@ void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
 /// coordinate of one end has the six-decimal text of the same coordinate of
 /// the other, "-0.000000" and "0.000000" counting as one text. The compact
 /// text is the six-decimal one shortened, zeros alike, so this is the same
-/// in either number style. A checker of parts refuses such a line.
+/// in either number style. A checker of parts refuses such a line, so the
+/// tool's pass drops the pieces of split lines for which this holds.
 bool WrittenAsOnePoint(const Segment& segment);
-
-/// Removes from `pieces` every piece written as one point (its line's
-/// control points, if any, don't count), keeping the others in order.
-void DropPointPieces(LargeVector<LinePiece>& pieces);
 
 #endif  // VANTREL_LDRAW_WRITER_H_

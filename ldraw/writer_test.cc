@@ -268,9 +268,11 @@ TEST_P(WrittenAsOnePointTest, ComparesTheWrittenText) {
 
 VANTREL_CASE_TABLE(WrittenAsOnePointTest, OnePointCase, kOnePointCases);
 
-// Pieces written as one point go, the others stay in their order; a piece
-// of a conditional line goes by its ends alone, whatever its control points.
-TEST(DropPointPiecesTest, DropsPointsKeepsTheRestInOrder) {
+// The pieces written as one point are those the pass drops from split
+// lines: dropped, the others stay in their order and are written as they
+// were; a piece of a conditional line goes by its ends alone, whatever its
+// control points.
+TEST(PointPiecesTest, DropsPointsKeepsTheRestInOrder) {
   LineSet lines;
   lines.lines = {kEdge, kConditional};
   LargeVector<LinePiece> pieces = {
@@ -281,7 +283,9 @@ TEST(DropPointPiecesTest, DropsPointsKeepsTheRestInOrder) {
       {{{0, 7, -1e-7}, {0, 7, 0}}, 0},         // -0.000000: goes
       {{{0, 7, 0}, {0, 10, 0}}, 0},
   };
-  DropPointPieces(pieces);
+  std::erase_if(pieces, [](const LinePiece& piece) {
+    return WrittenAsOnePoint(piece.segment);
+  });
   ASSERT_EQ(pieces.size(), 3u);
   EXPECT_EQ(pieces[0].segment.p2.y, 3);
   EXPECT_EQ(pieces[1].line, 1u);
@@ -303,11 +307,11 @@ TEST(DropPointPiecesTest, DropsPointsKeepsTheRestInOrder) {
             "0\n");
 }
 
-// The records are formatted on threads, each taking runs of consecutive
+// The records are formatted on threads, each taking batches of consecutive
 // pieces, and written in the pieces' order: the same bytes at any number of
 // threads, in either number style, with pieces of conditional lines and
 // several pieces of one line. Each piece's record tells its index (x1 = i,
-// y2 = i + 0.5), so a run written out of its place shows; the other
+// y2 = i + 0.5), so a batch written out of its place shows; the other
 // coordinates take turns through numbers whose text is awkward, worked out
 // by hand (halves go away from zero; -0 prints without its sign, a
 // negative that rounds to zero with it).

@@ -16,15 +16,12 @@
 #include "ldraw/surface_files.h"
 #include "ldraw/writer.h"
 #include "platform/console.h"
-#include "platform/cores.h"
-#include "platform/task_beside.h"
 #include "platform/text_file.h"
 #include "tool/options.h"
 #include "tool/picture_file.h"
 #include "tool/run_outputs.h"
 #include "tool/run_settings.h"
 #include "trim/line_pass.h"
-#include "trim/trimmer.h"
 
 namespace {
 
@@ -248,48 +245,32 @@ PhaseResult ReadLines(const RunSettings& settings, Inputs& inputs,
   return std::nullopt;
 }
 
-// Cuts every line into the pieces to write, on `threads` threads; the lines
-// stay as read.
-void Trim(const RunSettings& settings, const Trimmer& trimmer, int threads,
-          Console& console, Work& work) {
+// Cuts every line into the pieces to write, a dot a line; the lines stay
+// as read.
+void Trim(LinePass& pass, Console& console, Work& work) {
   console.Print("Computing intersections\n");
   work.pieces.reserve(work.lines.lines.size());
-  // A dot a line, printed kDotsPerPrint at a time: a print a line costs
-  // some 130 instructions, 2 % of a whole run of t1031's 116,736 lines,
-  // for dots that come faster than anyone can tell apart.
-  constexpr std::size_t kDotsPerPrint = 64;
-  std::size_t dots = 0;  // not yet printed
-  work.trims = CutEveryLine(
-      trimmer, work.lines.lines, settings.cut, threads,
-      [&console, &dots](std::size_t n) {
-        dots += n;
-        if (dots < kDotsPerPrint) return;
-        console.Print(std::string(dots, '.'));
-        dots = 0;
-      },
-      work.pieces);
-  // Split lines are meant to be kept as they are written: a piece that the
-  // six decimals make one point goes, and neither the count nor the
-  // picture shows it.
-  if (settings.cut == CutMode::kSplit) DropPointPieces(work.pieces);
-  console.Print(std::string(dots, '.').append("\n").append(
-      Count(work.trims, " trim(s) performed\n")));
+  work.trims = pass.Run(
+      work.lines.lines,
+      [&console](std::size_t n) { console.Print(std::string(n, '.')); },
+      WrittenAsOnePoint, work.pieces);
+  console.Print(
+      std::string("\n").append(Count(work.trims, " trim(s) performed\n")));
 }
 
-// Writes the trimmed file, its text formatted on `threads` threads, and the
-// picture.
-PhaseResult Write(const RunSettings& settings, const Trimmer& trimmer,
-                  int threads, const Work& work, Console& console,
-                  Outputs& outputs) {
+// Writes the trimmed file, its text formatted on the pass's threads, and
+// the picture.
+PhaseResult Write(const RunSettings& settings, const LinePass& pass,
+                  const Work& work, Console& console, Outputs& outputs) {
   console.Print("Writing output file\n");
   TextWriter& trimmed = *outputs.trimmed->writer;
   WriteTrimmedLineFile(trimmed, work.lines, work.pieces, settings.surface_path,
                        settings.line_path, settings.trimmed_path,
-                       settings.numbers, threads);
+                       settings.numbers, pass.threads());
   if (!trimmed.Flush()) return CantWrite(outputs.trimmed->path);
   if (outputs.picture == nullptr) return std::nullopt;
   TextWriter& picture = *outputs.picture->writer;
-  WriteRunPicture(picture, trimmer,
+  WriteRunPicture(picture, pass.trimmer(),
                   {work.surfaces.triangles, work.lines.lines, work.pieces,
                    work.trims, settings.surface_path, settings.line_path,
                    settings.options_in_effect,
@@ -318,32 +299,17 @@ PhaseResult Run(const CommandLine& command, Console& console) {
   Reserve(settings, inputs, work);
   if (PhaseResult error = ReadSurface(settings, inputs, console, work))
     return error;
-  // The trimmer prepares the triangles (its one allocation) before the
-  // pass: where that pays, on a thread of its own while the lines are
-  // read; else after, on as many threads as the pass is worth, as the pass
-  // and the writing of its pieces run.
-  std::optional<Trimmer> trimmer;
-  auto prepare = [&settings, &work, &trimmer](int threads) {
-    trimmer.emplace(work.surfaces.triangles, settings.crossing,
-                    settings.dropped, threads);
-  };
-  const int cores = UsableCores();
-  std::optional<TaskBeside> preparing;
-  if (PrepareBesideReading(settings.jobs, cores,
-                           work.surfaces.triangles.size(),
-                           FileSize(inputs.line_file.file.get())))
-    preparing.emplace([&prepare] { prepare(1); });
-  const PhaseResult lines_error =
-      ReadLines(settings, inputs, outputs.removed, console, work);
-  if (preparing) preparing->Wait();
-  if (lines_error) return lines_error;
-  const int threads =
-      PassThreads(settings.jobs, cores, work.lines.lines.size(),
-                  work.surfaces.triangles.size());
-  if (!trimmer) prepare(threads);
-  Trim(settings, *trimmer, threads, console, work);
+  // Made before the lines are read, so that it may prepare the triangles
+  // meanwhile; on an error in the reading it waits for that as it goes.
+  LinePass pass(work.surfaces.triangles,
+                {settings.crossing, settings.dropped, settings.cut,
+                 settings.jobs},
+                FileSize(inputs.line_file.file.get()));
   if (PhaseResult error =
-          Write(settings, *trimmer, threads, work, console, outputs))
+          ReadLines(settings, inputs, outputs.removed, console, work))
+    return error;
+  Trim(pass, console, work);
+  if (PhaseResult error = Write(settings, pass, work, console, outputs))
     return error;
   if (PhaseResult error = outputs.all.Commit()) return error;
   console.Print(Count(static_cast<std::int64_t>(work.pieces.size()),

@@ -1,8 +1,8 @@
 #include "trim/line_pass.h"
 
-#include <bit>
+#include <algorithm>
 
-#include "platform/line_threads.h"
+#include "platform/cores.h"
 
 int PassThreads(int jobs, int cores, std::size_t lines,
                 std::size_t triangles) {
@@ -24,95 +24,50 @@ bool PrepareBesideReading(int jobs, int cores, std::size_t triangles,
          line_file_bytes >= kBesideLineBytes;
 }
 
-namespace {
-
-// Bits, not values: -0.0 and 0.0 are different coordinates as read, and a
-// crossing point is the test's own double.
-bool SameBits(const Point3& a, const Point3& b) {
-  return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
-         std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y) &&
-         std::bit_cast<std::uint64_t>(a.z) == std::bit_cast<std::uint64_t>(b.z);
+LinePass::LinePass(std::span<const Triangle> triangles,
+                   const PassSettings& settings, std::uint64_t line_file_bytes)
+    : triangles_(triangles), settings_(settings), cores_(UsableCores()) {
+  if (PrepareBesideReading(settings_.jobs, cores_, triangles_.size(),
+                           line_file_bytes))
+    preparing_.emplace([this] { Prepare(1); });
 }
 
-// A thread's room to cut a line in, and its count of trims. Each on cache
-// lines of its own (64 bytes on the processors the tool runs on), so that
-// one thread's writes don't keep taking the line another thread is
-// writing to.
-struct alignas(64) Worker {
-  LineCut cut;
-  std::int64_t trims = 0;
-};
+LinePass::~LinePass() { preparing_.reset(); }
 
-// How many pieces a chunk of lines has put in its lines' places, and the
-// pieces that didn't fit there (lines split in several), on cache lines of their own for the same reason:
-// neighbouring chunks are filled by different threads at once.
-struct alignas(64) ChunkPieces {
-  std::size_t placed = 0;  // pieces in the lines' places, from the first
-  LargeVector<LinePiece> more;
-};
-
-}  // namespace
-
-LinePiece PieceOf(const Segment& line, std::size_t index,
-                  const Segment& segment) {
-  return {segment, index, !SameBits(segment.p1, line.p1),
-          !SameBits(segment.p2, line.p2)};
+void LinePass::Prepare(int threads) {
+  trimmer_.emplace(triangles_, settings_.crossing, settings_.dropped, threads);
 }
 
-std::int64_t CutEveryLine(const Trimmer& trimmer,
-                          std::span<const LineRecord> lines, CutMode mode,
-                          int threads, const LineProgress& progress,
-                          LargeVector<LinePiece>& pieces) {
-  const std::size_t count = lines.size();
-  std::vector<Worker> workers(static_cast<std::size_t>(threads < 1 ? 1 : threads));
-  // A place for a piece a line, in the lines' order, after the pieces
-  // already there: shortening gives every line one piece, so the pieces
-  // end up in place, on large pages, with nothing to copy or join. A chunk
-  // of lines fills its lines' places from the first; the pieces beyond
-  // them (lines split in several) wait in the chunk's own list, and the
-  // pieces are then gathered in order.
+std::int64_t LinePass::Run(std::span<const LineRecord> lines,
+                           const LineProgress& progress, PieceRule drops,
+                           LargeVector<LinePiece>& pieces) {
+  threads_ = PassThreads(settings_.jobs, cores_, lines.size(),
+                         triangles_.size());
+  // Prepared beside the reading, or now on the threads of the pass.
+  if (preparing_) preparing_->Wait();
+  if (!trimmer_) Prepare(threads_);
+
+  std::size_t untold = 0;  // lines finished, not yet told
+  const LineProgress in_reports = [&progress, &untold](std::size_t finished) {
+    untold += finished;
+    if (untold < kLinesPerReport) return;
+    progress(untold);
+    untold = 0;
+  };
   const std::size_t first = pieces.size();
-  pieces.resize(first + count);
-  const std::size_t chunks = ChunksFor(count, threads);
-  std::vector<ChunkPieces> chunk_pieces(chunks);
-  ForEachLineInThreads(
-      count, threads,
-      [&](int w, std::size_t chunk, std::size_t i) {
-        Worker& worker = workers[static_cast<std::size_t>(w)];
-        ChunkPieces& mine = chunk_pieces[chunk];
-        const LineRange range = RangeOf(count, chunks, chunk);
-        const Segment& line = lines[i].segment;
-        worker.trims += trimmer.Cut(line, mode, worker.cut);
-        for (const Segment& piece : worker.cut.pieces) {
-          if (range.begin + mine.placed < range.end)
-            pieces[first + range.begin + mine.placed++] = PieceOf(line, i, piece);
-          else
-            mine.more.push_back(PieceOf(line, i, piece));
-        }
-      },
-      progress);
-  bool in_place = true;
-  for (std::size_t c = 0; c < chunks; ++c) {
-    const LineRange range = RangeOf(count, chunks, c);
-    in_place = in_place && chunk_pieces[c].more.empty() &&
-               chunk_pieces[c].placed == range.end - range.begin;
+  const std::int64_t trims = CutEveryLine(*trimmer_, lines, settings_.cut,
+                                          threads_, in_reports, pieces);
+  // Split lines are meant to be kept as they are written: a piece that its
+  // text makes one point goes, and neither the count of lines written nor
+  // the picture shows it.
+  if (settings_.cut == CutMode::kSplit && drops != nullptr) {
+    const auto kept_end =
+        std::remove_if(pieces.begin() + static_cast<std::ptrdiff_t>(first),
+                       pieces.end(), [drops](const LinePiece& piece) {
+                         return drops(piece.segment);
+                       });
+    pieces.erase(kept_end, pieces.end());
   }
-  if (!in_place) {
-    LargeVector<LinePiece> gathered;
-    std::size_t total = first;
-    for (const ChunkPieces& chunk : chunk_pieces)
-      total += chunk.placed + chunk.more.size();
-    gathered.reserve(total);
-    gathered.insert(gathered.end(), pieces.begin(), pieces.begin() + first);
-    for (std::size_t c = 0; c < chunks; ++c) {
-      const auto from = pieces.begin() + first + RangeOf(count, chunks, c).begin;
-      gathered.insert(gathered.end(), from, from + chunk_pieces[c].placed);
-      gathered.insert(gathered.end(), chunk_pieces[c].more.begin(),
-                      chunk_pieces[c].more.end());
-    }
-    pieces.swap(gathered);
-  }
-  std::int64_t trims = 0;
-  for (const Worker& worker : workers) trims += worker.trims;
+  if (untold > 0) progress(untold);
   return trims;
 }

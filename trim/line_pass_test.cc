@@ -1,129 +1,24 @@
-// The pass over every line on any number of threads against the plain pass
-// over the lines one after the other (PlainCut): the same pieces, to the
-// bit, in the same order, the same count of trims and one dot per line, in
-// both modes under both crossing rules, at 1, 2 and 3 threads and at more
-// threads than lines (and than triangles), the triangles prepared on as
-// many threads. The rule for the number of threads, and the cut points
-// each piece marks.
+// The trimming pass as one object (LinePass): its progress told in
+// reports of 64 lines or more, the pieces of split lines that its rule
+// names dropped, the triangles prepared beside the reading or after it to
+// the same pieces at one thread and several, and a preparation beside the
+// reading abandoned before Run. The rules it decides by: the number of
+// threads, and whether to prepare beside the reading.
 
 #include "trim/line_pass.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/case_table.h"
-#include "testing/splitmix64.h"
-#include "trim/plain_pass.h"
 
 namespace {
-
-struct Scene {
-  std::vector<Triangle> triangles;
-  std::vector<LineRecord> lines;
-};
-
-// Triangles and lines in one 20-unit box, on a grid of quarter units, so
-// that many lines cross several triangles, some touch them, and a good
-// share of the lines is cut into several pieces.
-Scene RandomScene(std::uint64_t seed, int triangles, int lines) {
-  SplitMix64 random(seed);
-  auto coordinate = [&random] {
-    return static_cast<double>(static_cast<int>(random.Next() % 81) - 40) / 4;
-  };
-  auto point = [&] {
-    const double x = coordinate(), y = coordinate();
-    return Point3{x, y, coordinate()};
-  };
-  Scene scene;
-  for (int i = 0; i < triangles; ++i) {
-    const Point3 a = point(), b = point();
-    scene.triangles.push_back({a, b, point()});
-  }
-  for (int i = 0; i < lines; ++i) {
-    LineRecord line;
-    line.segment.p1 = point();
-    line.segment.p2 = point();
-    scene.lines.push_back(line);
-  }
-  return scene;
-}
-
-bool SameBits(const Point3& a, const Point3& b) {
-  return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
-         std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y) &&
-         std::bit_cast<std::uint64_t>(a.z) == std::bit_cast<std::uint64_t>(b.z);
-}
-
-struct ThreadsCase {
-  const char* name;
-  CutMode mode;
-  CrossingRule rule;
-};
-
-const ThreadsCase kThreadsCases[] = {
-    {"shorten_cross_or_touch", CutMode::kShorten, CrossingRule::kCrossOrTouch},
-    {"shorten_cross_only", CutMode::kShorten, CrossingRule::kCrossOnly},
-    {"split_cross_or_touch", CutMode::kSplit, CrossingRule::kCrossOrTouch},
-    {"split_cross_only", CutMode::kSplit, CrossingRule::kCrossOnly},
-};
-
-class CutEveryLineTest : public testing::TestWithParam<ThreadsCase> {};
-
-TEST_P(CutEveryLineTest, SameAsThePlainPassAtAnyThreadCount) {
-  const ThreadsCase& c = GetParam();
-  for (const std::uint64_t seed : {1u, 2u, 3u}) {
-    const Scene scene = RandomScene(seed, 60, 101);
-    const std::size_t count = scene.lines.size();
-
-    // The plain pass, line after line.
-    std::vector<LinePiece> want;
-    std::int64_t want_trims = 0;
-    LineCut cut;
-    for (std::size_t i = 0; i < count; ++i) {
-      want_trims += PlainCut(scene.triangles, scene.lines[i].segment,
-                             c.mode, c.rule, cut);
-      for (const Segment& piece : cut.pieces)
-        want.push_back(PieceOf(scene.lines[i].segment, i, piece));
-    }
-    // The scenes must cut: lines kept whole, dropped and (split) cut in two.
-    ASSERT_GT(want_trims, 20) << "seed " << seed;
-
-    for (const int threads : {1, 2, 3, static_cast<int>(count) + 5}) {
-      // The triangles prepared on as many threads as the pass runs on, as
-      // the tool does.
-      const Trimmer trimmer(scene.triangles, c.rule, DroppedSide::kFront,
-                            threads);
-      std::string printed;
-      const LineProgress progress = [&printed](std::size_t n) {
-        printed.append(n, '.');
-      };
-      LargeVector<LinePiece> got;
-      const std::int64_t trims = CutEveryLine(trimmer, scene.lines, c.mode,
-                                              threads, progress, got);
-      SCOPED_TRACE("seed " + std::to_string(seed) + ", " +
-                   std::to_string(threads) + " threads");
-      EXPECT_EQ(trims, want_trims);
-      EXPECT_EQ(printed, std::string(count, '.'));
-      ASSERT_EQ(got.size(), want.size());
-      for (std::size_t k = 0; k < want.size(); ++k) {
-        EXPECT_EQ(got[k].line, want[k].line) << "piece " << k;
-        EXPECT_EQ(got[k].p1_cut, want[k].p1_cut) << "piece " << k;
-        EXPECT_EQ(got[k].p2_cut, want[k].p2_cut) << "piece " << k;
-        EXPECT_TRUE(SameBits(got[k].segment.p1, want[k].segment.p1) &&
-                    SameBits(got[k].segment.p2, want[k].segment.p2))
-            << "piece " << k;
-      }
-    }
-  }
-}
-
-VANTREL_CASE_TABLE(CutEveryLineTest, ThreadsCase, kThreadsCases);
 
 struct PassThreadsCase {
   const char* name;
@@ -188,60 +83,249 @@ TEST_P(PrepareBesideReadingTest, Decides) {
 
 VANTREL_CASE_TABLE(PrepareBesideReadingTest, BesideCase, kBesideCases);
 
-// The cut points a line's pieces mark: every piece's first end that is
-// not, to the bit, the line's first end, and every piece's second end that
-// is not the line's second end. An end that a trim moved onto the other
-// end's place (a line cut down to the point where it touches) counts too.
-// A line written as read gives none; a line of which nothing was written
-// gives none either, its whole length being gone.
+// `count` lines from (0, 0, 0) to (1, 0, 0), far from the one triangle
+// of the scenes of the progress tests: nothing to cut.
+std::vector<LineRecord> Uncut(std::size_t count) {
+  LineRecord line;
+  line.segment = {{0, 0, 0}, {1, 0, 0}};
+  return std::vector<LineRecord>(count, line);
+}
 
-// The line from (0, 0, 0) to (0, 10, 0).
-const Segment kRead = {{0, 0, 0}, {0, 10, 0}};
+const std::vector<Triangle> kFarTriangle = {
+    {{0, 0, 100}, {1, 0, 100}, {0, 1, 100}}};
 
-struct CutCase {
+struct ReportCase {
   const char* name;
-  std::vector<Segment> pieces;
-  std::vector<Point3> expected;
+  std::size_t lines;
+  std::vector<std::size_t> reports;  // worked out by hand
 };
 
-const CutCase kCutCases[] = {
-    {"written_as_read", {kRead}, {}},
-    {"second_end_cut", {{{0, 0, 0}, {0, 4, 0}}}, {{0, 4, 0}}},
-    {"first_end_cut", {{{0, 4, 0}, {0, 10, 0}}}, {{0, 4, 0}}},
-    {"both_ends_cut", {{{0, 2, 0}, {0, 7, 0}}}, {{0, 2, 0}, {0, 7, 0}}},
-    // Cut down to the first end, where it touches: the second end moved.
-    {"cut_to_the_first_end", {{{0, 0, 0}, {0, 0, 0}}}, {{0, 0, 0}}},
-    // The middle gone: two pieces, one cut each.
-    {"middle_gone",
-     {{{0, 0, 0}, {0, 3, 0}}, {{0, 6, 0}, {0, 10, 0}}},
-     {{0, 3, 0}, {0, 6, 0}}},
-    {"nothing_written", {}, {}},
-    // A zero of the other sign is another coordinate.
-    {"negative_zero", {{{-0.0, 0, 0}, {0, 10, 0}}}, {{-0.0, 0, 0}}},
+const ReportCase kReportCases[] = {
+    {"no_lines", 0, {}},
+    {"fewer_than_a_report", 63, {63}},
+    {"one_report", 64, {64}},
+    {"one_over", 65, {64, 1}},
+    {"several_and_the_rest", 200, {64, 64, 64, 8}},
 };
 
-class PieceOfTest : public testing::TestWithParam<CutCase> {};
+class LinePassReportTest : public testing::TestWithParam<ReportCase> {};
 
-TEST_P(PieceOfTest, MarksEveryEndThatMoved) {
-  std::vector<Point3> cuts;
-  for (const Segment& segment : GetParam().pieces) {
-    const LinePiece piece = PieceOf(kRead, 7, segment);
-    EXPECT_EQ(piece.line, 7u);
-    EXPECT_TRUE(SameBits(piece.segment.p1, segment.p1) &&
-                SameBits(piece.segment.p2, segment.p2));
-    if (piece.p1_cut) cuts.push_back(piece.segment.p1);
-    if (piece.p2_cut) cuts.push_back(piece.segment.p2);
+// On one thread a line is finished at a time: reports of exactly 64 lines,
+// then the rest.
+TEST_P(LinePassReportTest, SixtyFourAtATimeThenTheRest) {
+  const ReportCase& c = GetParam();
+  const std::vector<LineRecord> lines = Uncut(c.lines);
+  LinePass pass(kFarTriangle, {.jobs = 1}, 0);
+  std::vector<std::size_t> reports;
+  LargeVector<LinePiece> pieces;
+  pass.Run(
+      lines, [&reports](std::size_t n) { reports.push_back(n); }, nullptr,
+      pieces);
+  EXPECT_EQ(reports, c.reports);
+  EXPECT_EQ(pieces.size(), c.lines);
+  EXPECT_EQ(pass.threads(), 1);
+}
+
+VANTREL_CASE_TABLE(LinePassReportTest, ReportCase, kReportCases);
+
+// On several threads a report counts the lines the other threads finished
+// meanwhile too: every report but the last has 64 lines or more, and they
+// come on the calling thread and add up to the lines.
+TEST(LinePassTest, ReportsOnSeveralThreads) {
+  const std::vector<LineRecord> lines = Uncut(1000);
+  LinePass pass(kFarTriangle, {.jobs = 3}, 0);
+  std::vector<std::size_t> reports;
+  int elsewhere = 0;
+  const std::thread::id caller = std::this_thread::get_id();
+  LargeVector<LinePiece> pieces;
+  pass.Run(
+      lines,
+      [&](std::size_t n) {
+        reports.push_back(n);
+        if (std::this_thread::get_id() != caller) ++elsewhere;
+      },
+      nullptr, pieces);
+  EXPECT_EQ(pass.threads(), 3);
+  EXPECT_EQ(elsewhere, 0);
+  ASSERT_FALSE(reports.empty());
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    total += reports[i];
+    if (i + 1 < reports.size()) {
+      EXPECT_GE(reports[i], kLinesPerReport) << i;
+    }
+    EXPECT_GT(reports[i], 0u) << i;
   }
-  const std::vector<Point3>& expected = GetParam().expected;
-  ASSERT_EQ(cuts.size(), expected.size());
-  for (std::size_t i = 0; i < cuts.size(); ++i) {
-    EXPECT_EQ(cuts[i].x, expected[i].x) << i;
-    EXPECT_EQ(std::signbit(cuts[i].x), std::signbit(expected[i].x)) << i;
-    EXPECT_EQ(cuts[i].y, expected[i].y) << i;
-    EXPECT_EQ(cuts[i].z, expected[i].z) << i;
+  EXPECT_EQ(total, lines.size());
+}
+
+// Two floors 2 units apart, x + y <= 0 within 10 of the origin: z = 0
+// facing +z and z = 2 facing -z. Split, an upright line from z = -1 to
+// z = 3 through both keeps what lies below the first, (-1, 0), and above
+// the second, (2, 3); shortened, it keeps (-1, 0) alone, the second floor
+// out of its reach.
+const std::vector<Triangle> kTwoFloors = {
+    {{-10, -10, 0}, {10, -10, 0}, {-10, 10, 0}},
+    {{-10, -10, 2}, {-10, 10, 2}, {10, -10, 2}},
+};
+
+// Lines 0 to 5, at x = i, y = -6.
+std::vector<LineRecord> UprightLines() {
+  std::vector<LineRecord> lines;
+  for (int i = 0; i < 6; ++i) {
+    LineRecord line;
+    line.segment = {{static_cast<double>(i), -6, -1}, {static_cast<double>(i), -6, 3}};
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Names a piece whose first end has x + z odd: of line i, the piece from
+// z = -1 where i is even, the piece from z = 2 where i is odd.
+bool OddSum(const Segment& piece) {
+  return static_cast<int>(piece.p1.x + piece.p1.z) % 2 != 0;
+}
+
+// What each line keeps: where its first piece goes, the one from z = 2
+// (its first end cut); else the one from z = -1 (its second end cut).
+struct Kept {
+  std::size_t line;
+  double from_z, to_z;
+  bool p1_cut, p2_cut;
+};
+
+void ExpectPieces(const LargeVector<LinePiece>& got,
+                  const std::vector<Kept>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) {
+    const double x = static_cast<double>(want[k].line);
+    EXPECT_EQ(got[k].line, want[k].line) << "piece " << k;
+    EXPECT_EQ(got[k].segment.p1.x, x) << "piece " << k;
+    EXPECT_EQ(got[k].segment.p2.x, x) << "piece " << k;
+    EXPECT_EQ(got[k].segment.p1.y, -6) << "piece " << k;
+    EXPECT_EQ(got[k].segment.p2.y, -6) << "piece " << k;
+    EXPECT_EQ(got[k].segment.p1.z, want[k].from_z) << "piece " << k;
+    EXPECT_EQ(got[k].segment.p2.z, want[k].to_z) << "piece " << k;
+    EXPECT_EQ(got[k].p1_cut, want[k].p1_cut) << "piece " << k;
+    EXPECT_EQ(got[k].p2_cut, want[k].p2_cut) << "piece " << k;
   }
 }
 
-VANTREL_CASE_TABLE(PieceOfTest, CutCase, kCutCases);
+TEST(LinePassTest, SplitDropsThePiecesTheRuleNames) {
+  const std::vector<LineRecord> lines = UprightLines();
+  for (const int jobs : {1, 3}) {
+    SCOPED_TRACE(testing::Message() << jobs << " threads");
+    LinePass pass(kTwoFloors, {.cut = CutMode::kSplit, .jobs = jobs}, 0);
+    LargeVector<LinePiece> pieces;
+    // Both crossings of every line count, those of dropped pieces too.
+    EXPECT_EQ(pass.Run(lines, [](std::size_t) {}, OddSum, pieces), 12);
+    ExpectPieces(pieces, {{0, 2, 3, true, false},
+                          {1, -1, 0, false, true},
+                          {2, 2, 3, true, false},
+                          {3, -1, 0, false, true},
+                          {4, 2, 3, true, false},
+                          {5, -1, 0, false, true}});
+  }
+}
+
+TEST(LinePassTest, SplitWithoutARuleKeepsEveryPiece) {
+  const std::vector<LineRecord> lines = UprightLines();
+  LinePass pass(kTwoFloors, {.cut = CutMode::kSplit, .jobs = 2}, 0);
+  LargeVector<LinePiece> pieces;
+  EXPECT_EQ(pass.Run(lines, [](std::size_t) {}, nullptr, pieces), 12);
+  std::vector<Kept> want;
+  for (std::size_t i = 0; i < 6; ++i) {
+    want.push_back({i, -1, 0, false, true});
+    want.push_back({i, 2, 3, true, false});
+  }
+  ExpectPieces(pieces, want);
+}
+
+// Shortened lines are written as the trims leave them: the rule is for
+// split lines only.
+TEST(LinePassTest, ShortenKeepsWhatTheRuleWouldName) {
+  const std::vector<LineRecord> lines = UprightLines();
+  LinePass pass(kTwoFloors, {.jobs = 1}, 0);
+  LargeVector<LinePiece> pieces;
+  EXPECT_EQ(pass.Run(lines, [](std::size_t) {}, OddSum, pieces), 6);
+  std::vector<Kept> want;
+  for (std::size_t i = 0; i < 6; ++i) want.push_back({i, -1, 0, false, true});
+  ExpectPieces(pieces, want);
+}
+
+// A floor of 127 x 127 unit squares at z = 0, each two triangles facing
+// +z: 32,258 triangles, enough to be prepared beside the reading.
+constexpr int kSide = 127;
+
+std::vector<Triangle> Floor() {
+  std::vector<Triangle> triangles;
+  for (int x = 0; x < kSide; ++x) {
+    for (int y = 0; y < kSide; ++y) {
+      const double x0 = x, x1 = x + 1, y0 = y, y1 = y + 1;
+      triangles.push_back({{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}});
+      triangles.push_back({{x0, y0, 0}, {x1, y1, 0}, {x0, y1, 0}});
+    }
+  }
+  return triangles;
+}
+
+// Line k upright through square (k mod 127, 7k mod 127), inside its first
+// triangle: cut to (-1, 0) by it, the part in front gone.
+std::vector<LineRecord> FloorLines(int count) {
+  std::vector<LineRecord> lines;
+  for (int k = 0; k < count; ++k) {
+    const double x = k % kSide + 0.5, y = 7 * k % kSide + 0.25;
+    LineRecord line;
+    line.segment = {{x, y, -1}, {x, y, 1}};
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Prepared after the reading on the pass's one thread, or beside it and
+// then cut on two or three threads: the same pieces, worked out by hand.
+TEST(LinePassTest, PreparedBesideOrAfterTheSamePieces) {
+  const std::vector<Triangle> triangles = Floor();
+  const std::vector<LineRecord> lines = FloorLines(1000);
+  for (const int jobs : {1, 2, 3}) {
+    SCOPED_TRACE(testing::Message() << jobs << " threads");
+    ASSERT_EQ(PrepareBesideReading(jobs, 0, triangles.size(),
+                                   kBesideLineBytes),
+              jobs >= 2);
+    LinePass pass(triangles, {.jobs = jobs}, kBesideLineBytes);
+    LargeVector<LinePiece> pieces;
+    std::size_t told = 0;
+    EXPECT_EQ(pass.Run(lines, [&told](std::size_t n) { told += n; }, nullptr,
+                       pieces),
+              1000);
+    EXPECT_EQ(told, 1000u);
+    EXPECT_EQ(pass.threads(), jobs);
+    EXPECT_EQ(pass.trimmer().kept_count(), 2 * kSide * kSide);
+    ASSERT_EQ(pieces.size(), lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const Segment& line = lines[k].segment;
+      const LinePiece& piece = pieces[k];
+      EXPECT_EQ(piece.line, k);
+      EXPECT_TRUE(piece.segment.p1.x == line.p1.x &&
+                  piece.segment.p1.y == line.p1.y &&
+                  piece.segment.p1.z == -1 && piece.segment.p2.x == line.p1.x &&
+                  piece.segment.p2.y == line.p1.y && piece.segment.p2.z == 0)
+          << "piece " << k;
+      EXPECT_FALSE(piece.p1_cut) << "piece " << k;
+      EXPECT_TRUE(piece.p2_cut) << "piece " << k;
+    }
+  }
+}
+
+// A run whose reading fails never calls Run: the pass goes while the
+// triangles may still be being prepared beside it, and waits for that
+// before the triangles go.
+TEST(LinePassTest, PreparationBesideAbandoned) {
+  for (int round = 0; round < 3; ++round) {
+    std::vector<Triangle> triangles = Floor();
+    { LinePass pass(triangles, {.jobs = 2}, kBesideLineBytes); }
+    triangles.assign(triangles.size(), kFarTriangle[0]);
+  }
+}
 
 }  // namespace

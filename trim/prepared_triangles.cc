@@ -1,13 +1,13 @@
 #include "trim/prepared_triangles.h"
 
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <vector>
 
 #include "geometry/crossing_steps.h"
 #include "geometry/intersect.h"
-#include "platform/line_threads.h"
+#include "platform/index_batches.h"
+#include "trim/prepare_steps.h"
 
 namespace {
 
@@ -23,10 +23,7 @@ struct CrossingBox {
   double reach = kInfinity;
 };
 
-// The values compared are all finite (BoxOf checks), so plain comparisons
-// do; std::fmax and std::fmin would be library calls for the sake of NaNs.
-double Max2(double a, double b) { return a < b ? b : a; }
-double Min2(double a, double b) { return b < a ? b : a; }
+// The values compared are all finite (BoxOf checks first).
 double Max3(double a, double b, double c) { return Max2(Max2(a, b), c); }
 double Min3(double a, double b, double c) { return Min2(Min2(a, b), c); }
 
@@ -81,279 +78,75 @@ CrossingBox BoxOf(const PreparedTriangle& t) {
   return box;
 }
 
-// Makes the node at `node` (its values kBlock apart) hold the first
-// `lanes` nodes of the run at `run` (laid out the same way): each of its
-// values is the least of theirs. For the low corner that is the box that
-// holds them; for the high corner, kept negated, too; for the reach, the
-// least of their reaches.
-void MergeRun(const double* run, int lanes, double* node) {
-  using T = PreparedTriangles;
-  for (int v = 0; v < T::kBlockBoxValues; ++v) {
-    const double* values = run + v * T::kBlock;
-    double least = values[0];
-    for (int i = 1; i < lanes; ++i) least = Min2(least, values[i]);
-    node[v * T::kBlock] = least;
-  }
-}
-
-
-// The least of the box values of some of a block's triangles, in file
-// order: the first of equal values is kept (0.0 and -0.0 compare equal), as
-// one fold over all of them would keep it.
-struct PartBox {
-  std::size_t block = 0;
-  double values[PreparedTriangles::kBlockBoxValues];
-};
-
-void Fold(double* least, const double* values) {
-  for (int v = 0; v < PreparedTriangles::kBlockBoxValues; ++v)
-    least[v] = Min2(least[v], values[v]);
-}
-
-// What a range of the triangles (see the constructor) makes of its share:
-// the triangles it keeps, the least reach and the largest normal among
-// them, and the boxes of the blocks it shares with other ranges: those of
-// its triangles in the block where it starts, if not at its first lane,
-// and in the block where it ends, if not at its last. On a cache line of
-// its own, as neighbouring ranges run on different threads at once.
-struct alignas(64) RangeOutcome {
-  int kept = 0;
-  double least_reach = kInfinity;
-  double largest_normal = 0;
-  PartBox parts[2];
-  int part_count = 0;
-};
-
 }  // namespace
 
 PreparedTriangles::PreparedTriangles(std::span<const Triangle> triangles,
                                      DroppedSide dropped, int threads) {
-  // The tree's levels, sized for every triangle given: where some have no
-  // plane, the tree of those kept may have fewer nodes and levels.
-  const std::size_t blocks = RunsOf(triangles.size());
-  std::size_t level_runs[kMostLevels] = {};
-  int levels = 1;  // the levels allocated, 0 included
-  std::size_t doubles = blocks * kValues * kBlock;
-  for (std::size_t nodes = blocks;; nodes = RunsOf(nodes)) {
-    level_runs[levels] = RunsOf(nodes);
-    doubles += level_runs[levels] * kGroupValues;
-    ++levels;
-    if (nodes <= kBlock) break;
-  }
+  const LevelSizes sizes = SizeLevels(triangles.size());
   // Not value-initialised: zeroing it all would touch every page of it
   // (fresh pages cost a run more than anything else it allocates) for
   // values that are written below anyway.
-  const std::size_t allocated = doubles + kAlignmentSlack;
+  const std::size_t allocated = sizes.doubles + kAlignmentSlack;
   values_ = std::unique_ptr<double[], PagesDeleter<double>>(
       PageAllocator<double>().allocate(allocated),
       PagesDeleter<double>{allocated});
-  const auto address = reinterpret_cast<std::uintptr_t>(values_.get());
-  double* const first =
-      values_.get() + (64 - address % 64) % 64 / sizeof(double);
-  double* const plane_region = first;
-  double* const rest_region = first + blocks * kPlaneValues * kBlock;
-  double* boxes[kMostLevels] = {nullptr};
-  boxes[1] = rest_region + blocks * kRestValues * kBlock;
-  for (int level = 2; level < levels; ++level)
-    boxes[level] = boxes[level - 1] + level_runs[level - 1] * kGroupValues;
-  // Likewise left for the ranges below to write.
+  const PreparedPlaces places = PlaceRegions(values_.get(), sizes);
+  // Likewise left for the batches below to write.
   inputs_ = std::unique_ptr<int[], PagesDeleter<int>>(
       PageAllocator<int>().allocate(triangles.size()),
       PagesDeleter<int>{triangles.size()});
 
-  // Behind: the corners reversed, and nothing else. Its normal is -n to
-  // the bit, s and u swap, and the reversed triangle finds the same
-  // crossings at the same points but for two slivers beyond its corners,
-  // and the other end goes (trim/README.md, "Dropping what lies behind").
-  // Everything below, the box included, is that of the triangle (a, c, b).
-  const bool behind = dropped == DroppedSide::kBehind;
-  auto corner_b = [behind](const Triangle& t) -> const Point3& {
-    return behind ? t.c : t.b;
+  // The triangles are cut into batches (as the lines of the pass are,
+  // BatchCount), prepared on `threads` threads, each batch by the thread
+  // that takes it, which so first touches the pages its values fill. The
+  // triangles kept stand in file order with no gap, so a batch's first
+  // index is the number kept before it: with more than one batch, each
+  // batch first counts its own, and the sums of the counts before it give
+  // its first index. A block whose lanes two or more batches fill gets its
+  // box once they are done, from their parts; every other block, from the
+  // batch that fills it.
+  const std::size_t batches = BatchCount(triangles.size(), threads);
+  if (static_cast<std::size_t>(threads) > batches)
+    threads = static_cast<int>(batches);
+  auto batch_of = [&triangles, batches](std::size_t b) {
+    return BatchOf(triangles.size(), batches, b);
   };
-  auto corner_c = [behind](const Triangle& t) -> const Point3& {
-    return behind ? t.b : t.c;
-  };
-
-  // The triangles are cut into contiguous ranges (as the lines of the pass
-  // are, ChunksFor), prepared on `threads` threads, each range by the
-  // thread that takes it, which so first touches the pages its values
-  // fill. The triangles kept stand in file order with no gap, so a range's
-  // first index is the number kept before it: with more than one range,
-  // each range first counts its own, and the sums of the counts before it
-  // give its first index. A block's box, the least of its triangles' box
-  // values, is folded as its triangles are prepared: a block whose lanes
-  // two or more ranges fill gets its box once they are done, from their
-  // parts; every other block, from the range that fills it.
-  const std::size_t ranges = ChunksFor(triangles.size(), threads);
-  if (static_cast<std::size_t>(threads) > ranges)
-    threads = static_cast<int>(ranges);
-  std::vector<RangeOutcome> outcomes(ranges);
+  std::vector<BatchOutcome> outcomes(batches);
   const auto nothing_to_report = [](std::size_t) {};
-  if (ranges > 1) {
-    ForEachLineInThreads(
-        ranges, threads,
-        [&](int, std::size_t, std::size_t r) {
-          const LineRange range = RangeOf(triangles.size(), ranges, r);
-          int kept = 0;
-          for (std::size_t input = range.begin; input < range.end; ++input) {
-            const Triangle& t = triangles[input];
-            kept += HasPlane(t.a, corner_b(t), corner_c(t)) ? 1 : 0;
-          }
-          outcomes[r].kept = kept;
+  // The batches' indices are the threads' work, each batch of triangles
+  // handed to a thread on its own (at most as many threads as batches).
+  if (batches > 1) {
+    ForEachInBatches(
+        batches, threads,
+        [&](int, std::size_t, std::size_t b) {
+          outcomes[b].kept = CountKept(triangles, batch_of(b), dropped);
         },
         nothing_to_report);
   }
-  std::vector<int> first_kept(ranges + 1, 0);
-  for (std::size_t r = 0; r < ranges; ++r)
-    first_kept[r + 1] = first_kept[r] + outcomes[r].kept;
-
-  ForEachLineInThreads(
-      ranges, threads,
-      [&](int, std::size_t, std::size_t r) {
-        const LineRange range = RangeOf(triangles.size(), ranges, r);
-        RangeOutcome& outcome = outcomes[r];
-        const int range_first = first_kept[r];
-        int index = range_first;
-        // The box of the block being filled, and whether this range fills
-        // it from its first lane.
-        PartBox block_box;
-        bool whole_block = false;
-        for (std::size_t input = range.begin; input < range.end; ++input) {
-          const Triangle& triangle = triangles[input];
-          const PreparedTriangle t =
-              PrepareTriangle(triangle.a, corner_b(triangle), corner_c(triangle));
-          if (!t.has_plane) continue;
-          const std::size_t block = static_cast<std::size_t>(index / kBlock);
-          const std::size_t lane = static_cast<std::size_t>(index % kBlock);
-          double* plane = plane_region + block * kPlaneValues * kBlock + lane;
-          double* rest = rest_region + block * kRestValues * kBlock + lane;
-          plane[kNx * kBlock] = t.nx;
-          plane[kNy * kBlock] = t.ny;
-          plane[kNz * kBlock] = t.nz;
-          plane[kD * kBlock] = t.d;
-          rest[kAx * kBlock] = t.ax;
-          rest[kAy * kBlock] = t.ay;
-          rest[kAz * kBlock] = t.az;
-          rest[kE1x * kBlock] = t.e1x;
-          rest[kE1y * kBlock] = t.e1y;
-          rest[kE1z * kBlock] = t.e1z;
-          rest[kE2x * kBlock] = t.e2x;
-          rest[kE2y * kBlock] = t.e2y;
-          rest[kE2z * kBlock] = t.e2z;
-          double box[kBlockBoxValues];
-          BoxValuesOf(t, box);
-          if (lane == 0 || index == range_first) {
-            block_box.block = block;
-            for (int v = 0; v < kBlockBoxValues; ++v)
-              block_box.values[v] = box[v];
-            whole_block = lane == 0;
-          } else {
-            Fold(block_box.values, box);
-          }
-          outcome.least_reach = Min2(outcome.least_reach, box[kBlockReach]);
-          const double normal =
-              std::fabs(t.nx) + std::fabs(t.ny) + std::fabs(t.nz);
-          outcome.largest_normal = std::isfinite(normal)
-                                       ? Max2(outcome.largest_normal, normal)
-                                       : kInfinity;
-          inputs_[static_cast<std::size_t>(index)] = static_cast<int>(input);
-          ++index;
-          // A block's box, once its triangles are in: in place where they
-          // are all this range's, else a part.
-          if (lane == kBlock - 1) {
-            if (whole_block) {
-              double* node = boxes[1] + NodeOffset(block);
-              for (int v = 0; v < kBlockBoxValues; ++v)
-                node[v * kBlock] = block_box.values[v];
-            } else {
-              outcome.parts[outcome.part_count++] = block_box;
-            }
-          }
-        }
-        // The block where the range ends, unless it filled its last lane
-        // (this includes the last block of all where it is not full).
-        if (index > range_first && index % kBlock != 0)
-          outcome.parts[outcome.part_count++] = block_box;
-        outcome.kept = index - range_first;
+  std::vector<int> first_kept(batches + 1, 0);
+  for (std::size_t b = 0; b < batches; ++b)
+    first_kept[b + 1] = first_kept[b] + outcomes[b].kept;
+  ForEachInBatches(
+      batches, threads,
+      [&](int, std::size_t, std::size_t b) {
+        PrepareBatch(triangles, batch_of(b), first_kept[b], dropped, places,
+                     inputs_.get(), outcomes[b]);
       },
       nothing_to_report);
 
-  // The ranges in file order: the least reach and the largest normal are
-  // folded as one thread going through every triangle would, so the first
-  // of equal values is kept (0.0 and -0.0 compare equal).
-  double least_reach = kInfinity;
-  double largest_normal = 0;
-  kept_count_ = 0;
-  for (const RangeOutcome& outcome : outcomes) {
-    kept_count_ += outcome.kept;
-    least_reach = Min2(least_reach, outcome.least_reach);
-    largest_normal = Max2(largest_normal, outcome.largest_normal);
-  }
-  // The blocks left: those that ranges share, and the last one where it is
-  // not full, each from its parts in file order.
-  PartBox pending;
-  bool any_pending = false;
-  auto put = [&boxes](const PartBox& part) {
-    double* node = boxes[1] + NodeOffset(part.block);
-    for (int v = 0; v < kBlockBoxValues; ++v)
-      node[v * kBlock] = part.values[v];
-  };
-  for (const RangeOutcome& outcome : outcomes) {
-    for (int i = 0; i < outcome.part_count; ++i) {
-      const PartBox& part = outcome.parts[i];
-      if (any_pending && part.block == pending.block) {
-        Fold(pending.values, part.values);
-      } else {
-        if (any_pending) put(pending);
-        pending = part;
-        any_pending = true;
-      }
-    }
-  }
-  if (any_pending) put(pending);
+  const PreparedTotals totals = JoinOutcomes(outcomes);
+  kept_count_ = totals.kept;
+  MergeSharedBlocks(outcomes, places.boxes[1]);
+  const int top = BuildLevels(kept_count_, places.boxes);
+  ClearTails(kept_count_, top, sizes, places);
 
-  // The levels above, each from the one below, up to the root's.
-  int top = 1;
-  while (NodesAt(kept_count_, top) > kBlock) ++top;
-  for (int level = 2; level <= top; ++level) {
-    const int below = NodesAt(kept_count_, level - 1);
-    for (int k = 0; k < NodesAt(kept_count_, level); ++k) {
-      const int lanes = below - k * kBlock < kBlock ? below - k * kBlock : kBlock;
-      MergeRun(boxes[level - 1] + static_cast<std::size_t>(k) * kGroupValues,
-               lanes, boxes[level] + NodeOffset(static_cast<std::size_t>(k)));
-    }
-  }
-
-  // The lanes after the last triangle kept hold zeros in every value, and
-  // the nodes without a triangle (at the end, where triangles without a
-  // plane were left out) a box of zeros: a vector of the search loads them
-  // with the others of their run, and leaves them out.
-  const std::size_t lanes = blocks * kBlock;
-  auto zero_tail = [this, lanes](double* region, int values) {
-    for (std::size_t i = static_cast<std::size_t>(kept_count_); i < lanes; ++i) {
-      const std::size_t block = i / kBlock, lane = i % kBlock;
-      for (int v = 0; v < values; ++v)
-        region[(block * values + v) * kBlock + lane] = 0.0;
-    }
-  };
-  zero_tail(plane_region, kPlaneValues);
-  zero_tail(rest_region, kRestValues);
-  for (int level = 1; level < levels; ++level) {
-    const std::size_t to = level_runs[level] * kBlock;
-    for (std::size_t k = static_cast<std::size_t>(NodesAt(kept_count_, level));
-         k < to; ++k) {
-      double* node = boxes[level] + NodeOffset(k);
-      for (int v = 0; v < kBlockBoxValues; ++v) node[v * kBlock] = 0.0;
-    }
-  }
-
-  regions_.plane = plane_region;
-  regions_.rest = rest_region;
-  for (int level = 1; level < levels; ++level)
-    regions_.boxes[level] = boxes[level];
+  regions_.plane = places.plane;
+  regions_.rest = places.rest;
+  for (int level = 1; level < sizes.levels; ++level)
+    regions_.boxes[level] = places.boxes[level];
   regions_.top = top;
-  regions_.least_reach = least_reach;
-  regions_.largest_normal = largest_normal;
+  regions_.least_reach = totals.least_reach;
+  regions_.largest_normal = totals.largest_normal;
 }
 
 void PreparedTriangles::BoxValuesOf(const PreparedTriangle& t,

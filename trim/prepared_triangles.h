@@ -35,13 +35,16 @@ class PreparedTriangles {
   /// Triangles per block: the lanes of the widest vector the pass uses.
   static constexpr int kBlock = 8;
 
-  /// Prepares `triangles`, in two allocations sized for them (the values,
-  /// and the input index of each triangle kept), on `threads` threads
-  /// (none started for one; see ForEachLineInThreads). With
-  /// DroppedSide::kBehind each triangle (a, b, c) is prepared as (a, c, b):
-  /// the pass is then the plain pass on the triangles so reversed, to the
-  /// bit (trim/README.md says what that does to each crossing). Every value
-  /// is the same, to the bit, whatever the number of threads.
+  /// Prepares `triangles` on `threads` threads (none started for one; see
+  /// ForEachInBatches), in the steps of trim/prepare_steps.h. What it
+  /// keeps takes two allocations sized for the triangles given: the values
+  /// with the tree, and the input index of each triangle kept; while it
+  /// prepares it allocates besides only a few bytes a batch, and the
+  /// threads it starts. With DroppedSide::kBehind each triangle (a, b, c)
+  /// is prepared as (a, c, b): the pass is then the plain pass on the
+  /// triangles so reversed, to the bit (trim/README.md says what that does
+  /// to each crossing). Every value is the same, to the bit, whatever the
+  /// number of threads.
   explicit PreparedTriangles(std::span<const Triangle> triangles,
                              DroppedSide dropped = DroppedSide::kFront,
                              int threads = 1);
@@ -139,22 +142,6 @@ class PreparedTriangles {
                           double values[kBlockBoxValues]);
 
  private:
-  // Doubles per triangle.
-  static constexpr int kValues = int{kPlaneValues} + int{kRestValues};
-  // Doubles allocated beyond the blocks, so that the first block can start
-  // on a 64-byte boundary (the size of the widest vector).
-  static constexpr int kAlignmentSlack = 7;
-
-  // Where node k of a level stands in it (see Regions::boxes).
-  static std::size_t NodeOffset(std::size_t k) {
-    return k / kBlock * kGroupValues + k % kBlock;
-  }
-
-  // The runs of kBlock that `n` nodes make.
-  static std::size_t RunsOf(std::size_t n) {
-    return (n + kBlock - 1) / kBlock;
-  }
-
   // Gives an array back to the allocator it came from.
   template <class T>
   struct PagesDeleter {
@@ -165,7 +152,8 @@ class PreparedTriangles {
   };
 
   // Left uninitialised when allocated, as are inputs_: the constructor
-  // writes every value that the pass may read.
+  // writes every value of the regions (zeros past the last triangle kept)
+  // and the input index of every triangle kept.
   std::unique_ptr<double[], PagesDeleter<double>> values_;
   Regions regions_{};
   // input_index of each triangle kept

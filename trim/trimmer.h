@@ -17,8 +17,8 @@
 /// by the crossing point, and the next triangle sees the segment as the
 /// triangles before it left it.
 ///
-/// Made once for a run: it prepares the triangles (its only allocations) and
-/// chooses its search. Trim then tests a segment against `width()`
+/// Made once for a run: it prepares the triangles (PreparedTriangles, all
+/// that it allocates) and chooses its search. Trim then tests a segment against `width()`
 /// triangles at a time, passing over those that lie too far from it to
 /// cross (trim/README.md). Whatever the width, the result is that of
 /// PlainTrim (trim/plain_pass.h), to the bit.
