@@ -15,6 +15,19 @@ enum class ReadResult {
   kReadFailed,     // the input could not be read to its end
 };
 
+/// What the readers take from a run's settings: the most triangles and
+/// lines an input may yield, and what its type-5 records are.
+struct ReaderSettings {
+  std::size_t triangle_limit = kTriangleLimit;
+  std::size_t line_limit = kLineLimit;
+  ConditionalLines conditional_lines = ConditionalLines::kRemoved;
+
+  /// Whether the limits are the lifted ones (--no-limits).
+  bool LimitsLifted() const {
+    return triangle_limit == static_cast<std::size_t>(kLiftedLimit);
+  }
+};
+
 /// Appends the triangles of the surface file's type-3 and type-4 records to
 /// `surfaces`; a quadrilateral q1 q2 q3 q4 gives (q1, q2, q3), then
 /// (q1, q3, q4). Type-1 records (sub-file references) are counted in

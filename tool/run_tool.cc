@@ -18,11 +18,12 @@
 #include "platform/console.h"
 #include "platform/cores.h"
 #include "platform/task_beside.h"
+#include "picture/picture.h"
 #include "platform/text_file.h"
 #include "tool/options.h"
-#include "tool/picture_file.h"
 #include "tool/run_outputs.h"
 #include "tool/run_settings.h"
+#include "trim/crossed_triangles.h"
 #include "trim/line_pass.h"
 #include "trim/trimmer.h"
 
@@ -47,14 +48,6 @@ struct Inputs {
   SurfaceFiles surface_files;
   LineFiles line_files;
   std::vector<std::string> paths;
-};
-
-// The run's outputs and the writers the phases write to.
-struct Outputs {
-  RunOutputs all;
-  Output* trimmed = nullptr;
-  Output* removed = nullptr;  // null: not written
-  Output* picture = nullptr;  // null: not drawn
 };
 
 // What the run reads, and what the pass makes of it.
@@ -128,7 +121,7 @@ PhaseResult FollowLineSubfiles(const RunSettings& settings, Inputs& inputs) {
   LibraryFolders library(settings.line_path, settings.library);
   if (PhaseResult error = LoadError(inputs.line_files.Load(
           *inputs.line_file.reader, settings.line_path, library,
-          settings.line_limit, settings.conditional_lines)))
+          settings.reading.line_limit, settings.reading.conditional_lines)))
     return error;
   for (std::string& path : inputs.line_files.SubfilePaths())
     inputs.paths.push_back(std::move(path));
@@ -149,7 +142,7 @@ PhaseResult OpenInputs(const RunSettings& settings, Inputs& inputs) {
   const LoadResult loaded =
       inputs.surface_files.Load(*inputs.surface_file.reader,
                                 settings.surface_path, library,
-                                settings.triangle_limit);
+                                settings.reading.triangle_limit);
   if (PhaseResult error = LoadError(loaded)) return error;
   for (std::string& path : inputs.surface_files.SubfilePaths())
     inputs.paths.push_back(std::move(path));
@@ -158,14 +151,13 @@ PhaseResult OpenInputs(const RunSettings& settings, Inputs& inputs) {
 }
 
 // The outputs the settings ask for, in the order they are checked, created
-// and committed. The removed-line file is written as the line file is
-// read, the trimmed file after the pass, the picture last.
-void AddOutputs(const RunSettings& settings, Outputs& outputs) {
-  outputs.trimmed = &outputs.all.Add(settings.trimmed_path, 1);
+// and committed.
+void AddOutputs(const RunSettings& settings, RunOutputs& outputs) {
+  outputs.Add(settings.trimmed_path, WrittenWhen::kWriting);
   if (settings.removed_path != nullptr)
-    outputs.removed = &outputs.all.Add(settings.removed_path, 0);
+    outputs.Add(settings.removed_path, WrittenWhen::kReadingLines);
   if (settings.picture_path != nullptr)
-    outputs.picture = &outputs.all.Add(settings.picture_path, 2);
+    outputs.Add(settings.picture_path, WrittenWhen::kDrawing);
 }
 
 // Room to reserve for the records of an input without a limit of 1000:
@@ -180,16 +172,17 @@ std::size_t ReserveFor(std::FILE* file, std::size_t limit) {
 // what most files hold: room for what the file's size suggests, grown when
 // it holds more.
 void Reserve(const RunSettings& settings, const Inputs& inputs, Work& work) {
-  if (!settings.limits_lifted) {
+  if (!settings.reading.LimitsLifted()) {
     work.surfaces.triangles.reserve(kTriangleLimit);
     work.lines.lines.reserve(kLineLimit);
     return;
   }
   if (settings.library == nullptr)
     work.surfaces.triangles.reserve(
-        ReserveFor(inputs.surface_file.file.get(), settings.triangle_limit));
+        ReserveFor(inputs.surface_file.file.get(),
+                   settings.reading.triangle_limit));
   work.lines.lines.reserve(
-      ReserveFor(inputs.line_file.file.get(), settings.line_limit));
+      ReserveFor(inputs.line_file.file.get(), settings.reading.line_limit));
 }
 
 PhaseResult ReadSurface(const RunSettings& settings, Inputs& inputs,
@@ -199,14 +192,13 @@ PhaseResult ReadSurface(const RunSettings& settings, Inputs& inputs,
       settings.library != nullptr
           ? inputs.surface_files.Expand(work.surfaces)
           : ReadSurfaceFile(*inputs.surface_file.reader, work.surfaces,
-                            settings.triangle_limit);
+                            settings.reading.triangle_limit);
   switch (read) {
     case ReadResult::kOk:
       break;
     case ReadResult::kLimitExceeded:
     case ReadResult::kRecordLimitExceeded:
-      return TooMany("triangles", "file 1", settings.triangle_limit,
-                     settings.limits_lifted);
+      return TooMany("triangles", "file 1", settings.reading.triangle_limit);
     case ReadResult::kReadFailed:
       return CantOpen(settings.surface_path);
   }
@@ -221,28 +213,28 @@ PhaseResult ReadSurface(const RunSettings& settings, Inputs& inputs,
 // Reads the lines (with --inline, those of the sub-files too, placed);
 // every other record goes to the removed-line file.
 PhaseResult ReadLines(const RunSettings& settings, Inputs& inputs,
-                      Output* removed, Console& console, Work& work) {
+                      RunOutputs& outputs, Console& console, Work& work) {
   console.Print("\nRead Line file...\n");
-  TextWriter* removed_writer = removed ? &*removed->writer : nullptr;
+  TextWriter* removed_writer = outputs.Writer(WrittenWhen::kReadingLines);
   const ReadResult read =
       settings.inline_files
           ? inputs.line_files.Expand(work.lines, removed_writer,
                                      settings.numbers)
           : ReadLineFile(*inputs.line_file.reader, removed_writer, work.lines,
-                         settings.line_limit, settings.conditional_lines);
+                         settings.reading.line_limit,
+                         settings.reading.conditional_lines);
   switch (read) {
     case ReadResult::kOk:
       break;
     case ReadResult::kLimitExceeded:
-      return TooMany("lines", "file 2", settings.line_limit,
-                     settings.limits_lifted);
+      return TooMany("lines", "file 2", settings.reading.line_limit);
     case ReadResult::kRecordLimitExceeded:
       return RunError{"Too many records in file 2\n", kExitLimit};
     case ReadResult::kReadFailed:
       return CantOpen(settings.line_path);
   }
-  if (removed != nullptr && !removed->writer->Flush())
-    return CantWrite(removed->path);
+  if (PhaseResult error = outputs.Flush(WrittenWhen::kReadingLines))
+    return error;
   console.Print(Count(static_cast<int>(work.lines.lines.size()),
                       " lines in file 2\n"));
   PrintUnfollowed(work.lines.unfollowed_references, "Line file", "--inline",
@@ -263,7 +255,7 @@ void Trim(const RunSettings& settings, const Trimmer& trimmer, int threads,
   constexpr std::size_t kDotsPerPrint = 64;
   std::size_t dots = 0;  // not yet printed
   work.trims = CutEveryLine(
-      trimmer, work.lines.lines, settings.cut, threads,
+      trimmer, work.lines.lines, settings.pass.cut, threads,
       [&console, &dots](std::size_t n) {
         dots += n;
         if (dots < kDotsPerPrint) return;
@@ -274,31 +266,50 @@ void Trim(const RunSettings& settings, const Trimmer& trimmer, int threads,
   // Split lines are meant to be kept as they are written: a piece that the
   // six decimals make one point goes, and neither the count nor the
   // picture shows it.
-  if (settings.cut == CutMode::kSplit) DropPointPieces(work.pieces);
+  if (settings.pass.cut == CutMode::kSplit) DropPointPieces(work.pieces);
   console.Print(std::string(dots, '.').append("\n").append(
       Count(work.trims, " trim(s) performed\n")));
 }
 
-// Writes the trimmed file, its text formatted on `threads` threads, and the
-// picture.
-PhaseResult Write(const RunSettings& settings, const Trimmer& trimmer,
-                  int threads, const Work& work, Console& console,
-                  Outputs& outputs) {
+// Writes the trimmed file, its text formatted on `threads` threads.
+PhaseResult Write(const RunSettings& settings, int threads, const Work& work,
+                  Console& console, RunOutputs& outputs) {
   console.Print("Writing output file\n");
-  TextWriter& trimmed = *outputs.trimmed->writer;
-  WriteTrimmedLineFile(trimmed, work.lines, work.pieces, settings.surface_path,
-                       settings.line_path, settings.trimmed_path,
-                       settings.numbers, threads);
-  if (!trimmed.Flush()) return CantWrite(outputs.trimmed->path);
-  if (outputs.picture == nullptr) return std::nullopt;
-  TextWriter& picture = *outputs.picture->writer;
-  WriteRunPicture(picture, trimmer,
-                  {work.surfaces.triangles, work.lines.lines, work.pieces,
-                   work.trims, settings.surface_path, settings.line_path,
-                   settings.options_in_effect,
-                   settings.dropped == DroppedSide::kBehind});
-  if (!picture.Flush()) return CantWrite(outputs.picture->path);
-  return std::nullopt;
+  WriteTrimmedLineFile(*outputs.Writer(WrittenWhen::kWriting), work.lines,
+                       work.pieces, settings.surface_path, settings.line_path,
+                       settings.trimmed_path, settings.numbers, threads);
+  return outputs.Flush(WrittenWhen::kWriting);
+}
+
+// Draws the run, when it has a picture. Up to kPictureAllTrianglesUpTo
+// triangles, all are drawn; past it, only those that cross a line as read,
+// found by the run's own trimmer.
+PhaseResult Draw(const RunSettings& settings, const Trimmer& trimmer,
+                 const Work& work, RunOutputs& outputs) {
+  TextWriter* out = outputs.Writer(WrittenWhen::kDrawing);
+  if (out == nullptr) return std::nullopt;
+  PictureInput input;
+  input.triangle_count =
+      static_cast<std::int64_t>(work.surfaces.triangles.size());
+  std::vector<Triangle> crossed;
+  if (input.triangle_count > kPictureAllTrianglesUpTo) {
+    crossed = CrossedTriangles(trimmer, work.surfaces.triangles,
+                               work.lines.lines);
+    input.triangles = crossed;
+  } else {
+    input.triangles = work.surfaces.triangles;
+  }
+  input.lines = work.lines.lines;
+  input.pieces = work.pieces;
+  input.trims = work.trims;
+  input.surface_path = settings.surface_path;
+  input.line_path = settings.line_path;
+  input.options = settings.options_in_effect;
+  input.dropped = settings.pass.dropped;
+  std::string svg;
+  WritePicture(input, svg);
+  out->Write(svg);
+  return outputs.Flush(WrittenWhen::kDrawing);
 }
 
 // The run from its settings to its committed outputs. What stood at the
@@ -308,14 +319,14 @@ PhaseResult Write(const RunSettings& settings, const Trimmer& trimmer,
 PhaseResult Run(const CommandLine& command, Console& console) {
   RunSettings settings;
   if (PhaseResult error = ReadSettings(command, settings)) return error;
-  Outputs outputs;
+  RunOutputs outputs;
   AddOutputs(settings, outputs);
-  if (PhaseResult error = outputs.all.RefuseEmptyPaths()) return error;
+  if (PhaseResult error = outputs.RefuseEmptyPaths()) return error;
   Inputs inputs;
   if (PhaseResult error = OpenInputs(settings, inputs)) return error;
-  if (PhaseResult error = outputs.all.RefuseClashes(inputs.paths))
+  if (PhaseResult error = outputs.RefuseClashes(inputs.paths))
     return error;
-  if (PhaseResult error = outputs.all.Create()) return error;
+  if (PhaseResult error = outputs.Create()) return error;
 
   Work work;
   Reserve(settings, inputs, work);
@@ -327,28 +338,28 @@ PhaseResult Run(const CommandLine& command, Console& console) {
   // and the writing of its pieces run.
   std::optional<Trimmer> trimmer;
   auto prepare = [&settings, &work, &trimmer](int threads) {
-    trimmer.emplace(work.surfaces.triangles, settings.crossing,
-                    settings.dropped, threads);
+    trimmer.emplace(work.surfaces.triangles, settings.pass.crossing,
+                    settings.pass.dropped, threads);
   };
   const int cores = UsableCores();
   std::optional<TaskBeside> preparing;
-  if (PrepareBesideReading(settings.jobs, cores,
+  if (PrepareBesideReading(settings.pass.jobs, cores,
                            work.surfaces.triangles.size(),
                            FileSize(inputs.line_file.file.get())))
     preparing.emplace([&prepare] { prepare(1); });
   const PhaseResult lines_error =
-      ReadLines(settings, inputs, outputs.removed, console, work);
+      ReadLines(settings, inputs, outputs, console, work);
   if (preparing) preparing->Wait();
   if (lines_error) return lines_error;
   const int threads =
-      PassThreads(settings.jobs, cores, work.lines.lines.size(),
+      PassThreads(settings.pass.jobs, cores, work.lines.lines.size(),
                   work.surfaces.triangles.size());
   if (!trimmer) prepare(threads);
   Trim(settings, *trimmer, threads, console, work);
-  if (PhaseResult error =
-          Write(settings, *trimmer, threads, work, console, outputs))
+  if (PhaseResult error = Write(settings, threads, work, console, outputs))
     return error;
-  if (PhaseResult error = outputs.all.Commit()) return error;
+  if (PhaseResult error = Draw(settings, *trimmer, work, outputs)) return error;
+  if (PhaseResult error = outputs.Commit()) return error;
   console.Print(Count(static_cast<std::int64_t>(work.pieces.size()),
                       " line(s) written\n"));
   return std::nullopt;
@@ -356,8 +367,7 @@ PhaseResult Run(const CommandLine& command, Console& console) {
 
 }  // namespace
 
-int RunTool(int argc, char** argv) {
-  Console console;
+int RunTool(int argc, char** argv, Console& console) {
   const CommandLine command = ReadCommandLine(argc, argv);
   if (command.error.empty() && (command.help || command.version)) {
     console.Print(command.help ? Help() : "vantrel " VANTREL_VERSION "\n");
@@ -365,7 +375,6 @@ int RunTool(int argc, char** argv) {
   }
   if (const PhaseResult error = Run(command, console)) {
     console.Print(error->message + error->hint);
-    PauseBeforeExit(console);
     return error->code;
   }
   return kExitSuccess;
