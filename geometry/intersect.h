@@ -22,6 +22,14 @@ enum class CrossingRule {
   kCrossOnly,
 };
 
+/// Which piece of a line a triangle drops where the line crosses it: the one
+/// in front of it, on the side its normal (b - a) x (c - a) points to, or
+/// the one behind it (--behind), as if its corners stood as (a, c, b).
+enum class DroppedSide {
+  kFront,
+  kBehind,
+};
+
 /// Decides whether the segment p-q crosses or touches the triangle a, b, c
 /// (only whether it crosses, under CrossingRule::kCrossOnly).
 ///

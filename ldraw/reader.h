@@ -19,6 +19,19 @@ enum class ReadResult {
   kReadFailed,     // the input could not be read to its end
 };
 
+/// What the readers take from a run's settings: the most triangles and
+/// lines an input may yield, and what its type-5 records are.
+struct ReaderSettings {
+  std::size_t triangle_limit = kTriangleLimit;
+  std::size_t line_limit = kLineLimit;
+  ConditionalLines conditional_lines = ConditionalLines::kRemoved;
+
+  /// Whether the limits are the lifted ones (--no-limits).
+  bool LimitsLifted() const {
+    return triangle_limit == static_cast<std::size_t>(kLiftedLimit);
+  }
+};
+
 /// Appends the lines of the line file's type-2 records to `lines` (and
 /// those of its type-5 records, with `conditional` kLines: a colour and
 /// twelve coordinates, the last six the control points), and copies every

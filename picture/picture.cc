@@ -347,8 +347,29 @@ std::string StretchNote(const Layout& layout, View view) {
   return note;
 }
 
+// The run's lines as segments, as the views draw them.
+struct RunSegments {
+  std::vector<Segment> lines;    // as read
+  std::vector<Segment> written;  // every piece written
+  std::vector<Point3> cuts;      // the pieces' cut points
+};
+
+RunSegments SegmentsOf(const PictureInput& input) {
+  RunSegments run;
+  run.lines.reserve(input.lines.size());
+  for (const LineRecord& line : input.lines) run.lines.push_back(line.segment);
+  run.written.reserve(input.pieces.size());
+  for (const LinePiece& piece : input.pieces) {
+    run.written.push_back(piece.segment);
+    if (piece.p1_cut) run.cuts.push_back(piece.segment.p1);
+    if (piece.p2_cut) run.cuts.push_back(piece.segment.p2);
+  }
+  return run;
+}
+
 struct ViewInput {
   const PictureInput& input;
+  const RunSegments& run;
   std::span<const Segment> outline;
   std::span<const Point3> points;  // lines written as a point
 };
@@ -375,9 +396,9 @@ void AppendView(std::string& out, const Layout& layout, View view,
       ProjectSurfaces(layout, view, in.input.triangles);
   AppendFaces(out, surfaces.faces);
   const std::vector<GridSegment> written =
-      ProjectSegments(layout, view, in.input.written);
+      ProjectSegments(layout, view, in.run.written);
   const std::vector<GridSegment> read =
-      ProjectSegments(layout, view, in.input.lines);
+      ProjectSegments(layout, view, in.run.lines);
   // What a line or a darker edge covers exactly is not drawn again.
   const std::vector<GridSegment> edges_on =
       Without(Without(surfaces.edges_on, read), written);
@@ -395,7 +416,7 @@ void AppendView(std::string& out, const Layout& layout, View view,
   AppendPath(out, kRingStyle, rings);
   AppendPath(out, kRingHoleStyle, rings);
   AppendPath(out, kCutStyle,
-             DotsPath(ProjectPoints(layout, view, in.input.cuts)));
+             DotsPath(ProjectPoints(layout, view, in.run.cuts)));
   // Red where a black line lies exactly over it would not show.
   AppendPath(out, kReadStyle, SegmentsPath(Without(read, written)));
   AppendPath(out, kWrittenStyle, SegmentsPath(written));
@@ -412,7 +433,7 @@ std::vector<std::string> CaptionLines(const PictureInput& input) {
   lines.push_back(std::string("Surfaces: ").append(input.surface_path));
   lines.push_back(std::string("Lines: ").append(input.line_path));
   const auto line_count = static_cast<std::int64_t>(input.lines.size());
-  const auto written_count = static_cast<std::int64_t>(input.written.size());
+  const auto written_count = static_cast<std::int64_t>(input.pieces.size());
   lines.push_back(Count(input.triangle_count, "triangle", "triangles") + ", " +
                   Count(line_count, "line", "lines") + ", " +
                   Count(input.trims, "trim", "trims") + ", " +
@@ -472,15 +493,16 @@ class KeyLine {
   std::int64_t x_ = ToHundredths(kMarginPixels);
 };
 
-void SurfaceKey(KeyLine& key, bool behind) {
+void SurfaceKey(KeyLine& key, DroppedSide dropped) {
   key.Sample(kFrontStyle, "v-6h16v12h-16z");
   key.Label("front of a surface");
   key.Sample(kBackStyle, "v-6h16v12h-16z");
   key.Label("back");
   key.Sample(kEdgeOnStyle, "h16");
   key.Label("surface seen edge on");
-  key.Text(behind ? "Dropped: what lies behind a surface (--behind)"
-                  : "Dropped: what lies in front of a surface");
+  key.Text(dropped == DroppedSide::kBehind
+               ? "Dropped: what lies behind a surface (--behind)"
+               : "Dropped: what lies in front of a surface");
 }
 
 void LineKey(KeyLine& key) {
@@ -542,10 +564,10 @@ bool ScaleKey(KeyLine& key, const Layout& layout) {
 // The key's lines below the caption, from `baseline` down; returns the
 // width they take, and the number of lines in `lines`.
 std::int64_t AppendKey(std::string* out, std::int64_t baseline,
-                       const Layout& layout, bool behind, int& lines) {
+                       const Layout& layout, DroppedSide dropped, int& lines) {
   const std::int64_t step = ToHundredths(kCaptionLinePixels);
   KeyLine surfaces(out, baseline);
-  SurfaceKey(surfaces, behind);
+  SurfaceKey(surfaces, dropped);
   KeyLine line_marks(out, baseline + step);
   LineKey(line_marks);
   KeyLine scale(out, baseline + 2 * step);
@@ -562,20 +584,21 @@ void WritePicture(const PictureInput& input, std::string& out) {
     bounds.Add(t.b);
     bounds.Add(t.c);
   }
-  for (const Segment& s : input.lines) {
+  const RunSegments run = SegmentsOf(input);
+  for (const Segment& s : run.lines) {
     bounds.Add(s.p1);
     bounds.Add(s.p2);
   }
   // Written lines lie on lines as read, but a crossing point may stray from
   // its line by a rounding, and must stay inside the views too.
-  for (const Segment& s : input.written) {
+  for (const Segment& s : run.written) {
     bounds.Add(s.p1);
     bounds.Add(s.p2);
   }
   const Layout layout = MakeLayout(bounds);
   const std::vector<Segment> outline = OutlineEdges(input.triangles);
   std::vector<Point3> points;
-  for (const Segment& s : input.written)
+  for (const Segment& s : run.written)
     if (s.p1.x == s.p2.x && s.p1.y == s.p2.y && s.p1.z == s.p2.z)
       points.push_back(s.p1);
 
@@ -586,7 +609,7 @@ void WritePicture(const PictureInput& input, std::string& out) {
                                           TextWidth(line));
   int key_lines = 0;
   text_width =
-      std::max(text_width, AppendKey(nullptr, 0, layout, input.behind, key_lines));
+      std::max(text_width, AppendKey(nullptr, 0, layout, input.dropped, key_lines));
   const std::int64_t width =
       std::max(layout.width, text_width + ToHundredths(kMarginPixels));
   // A margin, the caption's lines and the key's, and a margin.
@@ -615,7 +638,7 @@ void WritePicture(const PictureInput& input, std::string& out) {
   AppendAttribute(out, "height", height);
   out.append(" fill=\"#fff\"/>\n");
 
-  const ViewInput view_input{input, outline, points};
+  const ViewInput view_input{input, run, outline, points};
   for (const View view : {kFront, kTop, kRight})
     AppendView(out, layout, view, view_input);
 
@@ -625,6 +648,6 @@ void WritePicture(const PictureInput& input, std::string& out) {
     AppendText(out, ToHundredths(kMarginPixels), baseline, line);
   }
   AppendKey(&out, baseline + ToHundredths(kCaptionLinePixels), layout,
-            input.behind, key_lines);
+            input.dropped, key_lines);
   out.append("</svg>\n");
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "geometry/intersect.h"
 #include "geometry/records.h"
 
 /// Up to this many triangles a picture draws them all; past it, only those
@@ -22,12 +23,10 @@ struct PictureInput {
   /// says that only those crossing a line are drawn.
   std::int64_t triangle_count = 0;
   /// Every line as it was read.
-  std::span<const Segment> lines;
-  /// Every line written.
-  std::span<const Segment> written;
-  /// The points where lines were cut: the ends of the lines written that
-  /// are not the ends of the lines they were cut from.
-  std::span<const Point3> cuts;
+  std::span<const LineRecord> lines;
+  /// Every piece written, in order, its cut points marked: the ends of the
+  /// pieces that are not the ends of the lines they were cut from.
+  std::span<const LinePiece> pieces;
   /// The trims of the run.
   std::int64_t trims = 0;
   /// The input files as the command line names them.
@@ -35,9 +34,9 @@ struct PictureInput {
   std::string_view line_path;
   /// The options in effect as the command line gives them; empty: none.
   std::string_view options;
-  /// Whether the run drops the pieces behind each surface (--behind)
-  /// rather than those in front of it: the key says which.
-  bool behind = false;
+  /// Which piece of a line the run drops where it crosses a surface: the
+  /// key says which.
+  DroppedSide dropped = DroppedSide::kFront;
 };
 
 /// Appends to `out` an SVG document (UTF-8, '\n' line ends) that draws the

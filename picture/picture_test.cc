@@ -23,27 +23,26 @@ const std::vector<Triangle> kTriangles = {
     // front view: hidden there by the first, which is nearer.
     {{0, 0, 20}, {40, 0, 20}, {0, 20, 20}},
 };
-const std::vector<Segment> kLines = {
-    {{0, 0, 40}, {40, 40, 40}},   // written as read
-    {{20, 0, 0}, {20, 40, 0}},    // cut at y = 20
-    {{0, 0, 0}, {0, 0, 40}},      // along z: a point in the front view
-    {{40, 10, 10}, {40, 30, 10}}, // cut down to a point at y = 20
+const std::vector<LineRecord> kLines = {
+    {{{0, 0, 40}, {40, 40, 40}}},    // written as read
+    {{{20, 0, 0}, {20, 40, 0}}},     // cut at y = 20
+    {{{0, 0, 0}, {0, 0, 40}}},       // along z: a point in the front view
+    {{{40, 10, 10}, {40, 30, 10}}},  // cut down to a point at y = 20
 };
-const std::vector<Segment> kWritten = {
-    {{0, 0, 40}, {40, 40, 40}},
-    {{20, 0, 0}, {20, 20, 0}},
-    {{0, 0, 0}, {0, 0, 40}},
-    {{40, 20, 10}, {40, 20, 10}},
+// The cut points: (20, 20, 0) and (40, 20, 10).
+const std::vector<LinePiece> kPieces = {
+    {{{0, 0, 40}, {40, 40, 40}}, 0, false, false},
+    {{{20, 0, 0}, {20, 20, 0}}, 1, false, true},
+    {{{0, 0, 0}, {0, 0, 40}}, 2, false, false},
+    {{{40, 20, 10}, {40, 20, 10}}, 3, true, false},
 };
-const std::vector<Point3> kCuts = {{20, 20, 0}, {40, 20, 10}};
 
 PictureInput Input() {
   PictureInput input;
   input.triangles = kTriangles;
   input.triangle_count = 3;
   input.lines = kLines;
-  input.written = kWritten;
-  input.cuts = kCuts;
+  input.pieces = kPieces;
   input.trims = 2;
   input.surface_path = "surface.ldr";
   input.line_path = "lines.ldr";
@@ -185,7 +184,7 @@ TEST(WritePictureTest, ShadesTheSideEachViewSees) {
 TEST(WritePictureTest, DecidesTiesAndSliversOnPurpose) {
   const std::vector<Triangle> sheet = {{{0, 0, 0}, {40, 0, 0}, {0, 40, 0}},
                                        {{0, 0, 0}, {0, 40, 0}, {40, 0, 0}}};
-  const std::vector<Segment> cube = {{{0, 0, 0}, {40, 40, 40}}};
+  const std::vector<LineRecord> cube = {{{{0, 0, 0}, {40, 40, 40}}}};
   PictureInput input;
   input.triangles = sheet;
   input.lines = cube;
@@ -211,7 +210,7 @@ TEST(WritePictureTest, SaysWhichSideIsDropped) {
   PictureInput input = Input();
   EXPECT_NE(Picture(input).find(">Dropped: what lies in front of a surface<"),
             std::string::npos);
-  input.behind = true;
+  input.dropped = DroppedSide::kBehind;
   EXPECT_NE(
       Picture(input).find(">Dropped: what lies behind a surface (--behind)<"),
       std::string::npos);
@@ -222,7 +221,7 @@ TEST(WritePictureTest, SaysWhichSideIsDropped) {
 // pixels per half unit, 1.1 pixels per unit, height 9.05 times that, 10
 // pixels per unit.
 TEST(WritePictureTest, SaysWhereAnAxisIsDrawnLonger) {
-  const std::vector<Segment> box = {{{-310, 0, -210}, {310, 20, 210}}};
+  const std::vector<LineRecord> box = {{{{-310, 0, -210}, {310, 20, 210}}}};
   PictureInput input;
   input.lines = box;
   const std::string svg = Picture(input);

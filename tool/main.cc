@@ -1,4 +1,15 @@
+#include "platform/console.h"
+#include "tool/run_error.h"
 #include "tool/run_tool.h"
+
+// Runs the tool; after an error, waits for Enter before the window that
+// shows the message can close.
+static int RunAndPause(int argc, char** argv) {
+  Console console;
+  const int code = RunTool(argc, argv, console);
+  if (code != kExitSuccess) PauseBeforeExit(console);
+  return code;
+}
 
 #ifdef _WIN32
 #include <windows.h>
@@ -23,8 +34,8 @@ int wmain(int argc, wchar_t** wargv) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  return RunTool(argc, argv.data());
+  return RunAndPause(argc, argv.data());
 }
 #else
-int main(int argc, char** argv) { return RunTool(argc, argv); }
+int main(int argc, char** argv) { return RunAndPause(argc, argv); }
 #endif

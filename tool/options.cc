@@ -1,10 +1,105 @@
 #include "tool/options.h"
 
 #include <charconv>
+#include <cstddef>
 #include <limits>
 #include <system_error>
 
 namespace {
+
+// The option table: a row per option, in --help's order. An option is its
+// row: the parser, --help, the usage text and the picture's caption are
+// made from these, and `set` writes what it changes into the settings of
+// the library whose work that is.
+constexpr OptionRow kOptions[] = {
+    {.short_name = "-h",
+     .name = "--help",
+     .help = "show this help and quit",
+     .set = [](CommandLine& c, const OptionValue&) { c.help = true; }},
+    {.name = "--version",
+     .help = "show the version and quit",
+     .set = [](CommandLine& c, const OptionValue&) { c.version = true; }},
+    {.short_name = "-L",
+     .name = "--library",
+     .argument = OptionArgument::kFolder,
+     .placeholder = "DIR",
+     .help = "resolve the surface file's sub-files through the LDraw library "
+             "in DIR",
+     .set = [](CommandLine& c,
+               const OptionValue& v) { c.settings.library = v.text; },
+     .in_caption = true},
+    {.name = "--inline",
+     .help = "follow the line file's sub-files too (needs --library)",
+     .set = [](CommandLine& c,
+               const OptionValue&) { c.settings.inline_files = true; },
+     .in_caption = true},
+    {.name = "--only-crossings",
+     .help = "trim a line only where it crosses a surface, not where it "
+             "touches one",
+     .set =
+         [](CommandLine& c, const OptionValue&) {
+           c.settings.pass.crossing = CrossingRule::kCrossOnly;
+         },
+     .in_caption = true},
+    {.name = "--conditional-lines",
+     .help = "trim conditional lines (type 5) as lines, keeping their "
+             "control points",
+     .set =
+         [](CommandLine& c, const OptionValue&) {
+           c.settings.reading.conditional_lines = ConditionalLines::kLines;
+         },
+     .in_caption = true},
+    {.name = "--split",
+     .help = "cut a line wherever it crosses a surface and keep every piece "
+             "that stays",
+     .set = [](CommandLine& c,
+               const OptionValue&) { c.settings.pass.cut = CutMode::kSplit; },
+     .in_caption = true},
+    {.name = "--behind",
+     .help = "drop the piece behind a surface, not the one in front of it\n"
+             "without it: lines that poke out through a surface lose what "
+             "pokes out\n"
+             "with it: lines inside another solid, whose faces point out, "
+             "lose what\n"
+             "lies inside it (usually with --library, --split and "
+             "--only-crossings)",
+     .set =
+         [](CommandLine& c, const OptionValue&) {
+           c.settings.pass.dropped = DroppedSide::kBehind;
+         },
+     .in_caption = true},
+    {.name = "--no-limits",
+     .help = "allow up to 10,000,000 triangles and lines instead of 1000",
+     .set =
+         [](CommandLine& c, const OptionValue&) {
+           c.settings.reading.triangle_limit = kLiftedLimit;
+           c.settings.reading.line_limit = kLiftedLimit;
+         },
+     .in_caption = true},
+    {.name = "--compact",
+     .help = "write numbers without trailing zeros: 10 -4.5 0, not 10.000000 "
+             "-4.500000 0.000000",
+     .set =
+         [](CommandLine& c, const OptionValue&) {
+           c.settings.numbers = NumberStyle::kCompact;
+         },
+     .in_caption = true},
+    {.name = "--picture",
+     .argument = OptionArgument::kFile,
+     .placeholder = "FILE.svg",
+     .help = "also draw the run: surfaces, lines as read and as written, cut "
+             "points",
+     .set = [](CommandLine& c,
+               const OptionValue& v) { c.settings.picture_path = v.text; }},
+    {.short_name = "-j",
+     .name = "--jobs",
+     .argument = OptionArgument::kCount,
+     .placeholder = "N",
+     .help = "run on N threads (default: every core, for large inputs)",
+     .set = [](CommandLine& c,
+               const OptionValue& v) { c.settings.pass.jobs = v.count; }},
+    {.name = "--", .help = "end of the options"},
+};
 
 // The one usage text: the error's line is this after "Usage: Vantrel ",
 // --help's has "[OPTIONS] " between them and the options after it.
@@ -12,41 +107,43 @@ constexpr std::string_view kUsageStart = "Usage: Vantrel ";
 constexpr std::string_view kUsagePaths =
     "LdrawTriQuadFile LdrawLineFile LdrawTrimmedLineFileOut "
     "[LdrawLineRemovedFile]\n";
-constexpr std::string_view kOptionLines =
-    "  -h, --help             show this help and quit\n"
-    "  --version              show the version and quit\n"
-    "  -L DIR, --library DIR  resolve the surface file's sub-files through "
-    "the LDraw library in DIR\n"
-    "  --inline               follow the line file's sub-files too (needs "
-    "--library)\n"
-    "  --only-crossings       trim a line only where it crosses a surface, "
-    "not where it touches one\n"
-    "  --conditional-lines    trim conditional lines (type 5) as lines, "
-    "keeping their control points\n"
-    "  --split                cut a line wherever it crosses a surface and "
-    "keep every piece that stays\n"
-    "  --behind               drop the piece behind a surface, not the one in "
-    "front of it\n"
-    "                         without it: lines that poke out through a "
-    "surface lose what pokes out\n"
-    "                         with it: lines inside another solid, whose faces "
-    "point out, lose what\n"
-    "                         lies inside it (usually with --library, --split "
-    "and --only-crossings)\n"
-    "  --no-limits            allow up to 10,000,000 triangles and lines "
-    "instead of 1000\n"
-    "  --compact              write numbers without trailing zeros: 10 -4.5 0, "
-    "not 10.000000 -4.500000 0.000000\n"
-    "  --picture FILE.svg     also draw the run: surfaces, lines as read and "
-    "as written, cut points\n"
-    "  -j N, --jobs N         run on N threads (default: every core, for "
-    "large inputs)\n"
-    "  --                     end of the options\n";
+
+// --help's column of names: two spaces, the names padded to this width,
+// two spaces, then the text; the text's further lines start under its
+// first.
+constexpr std::size_t kNamesWidth = 21;
+
+// "-L DIR, --library DIR": each name with the placeholder after it.
+std::string NamesOf(const OptionRow& row) {
+  std::string names;
+  auto add = [&names, &row](std::string_view name) {
+    if (!names.empty()) names.append(", ");
+    names.append(name);
+    if (!row.placeholder.empty()) names.append(" ").append(row.placeholder);
+  };
+  if (!row.short_name.empty()) add(row.short_name);
+  add(row.name);
+  return names;
+}
+
+// What the message of a missing argument calls it.
+std::string_view MissingWhat(OptionArgument argument) {
+  switch (argument) {
+    case OptionArgument::kFolder:
+      return "folder";
+    case OptionArgument::kFile:
+      return "file";
+    case OptionArgument::kCount:
+    case OptionArgument::kNone:
+      break;
+  }
+  return "number";
+}
 
 // A count of threads: decimal digits only, 1 or more. A count beyond an
 // int is taken as the largest: the pass runs one thread per line at most,
 // so any count above the number of lines runs as many threads as lines.
-bool ReadJobs(std::string_view text, int& jobs) {
+bool ReadCount(std::string_view text, int& count) {
   if (text.empty() || text[0] < '0' || text[0] > '9') return false;
   int value = 0;
   const auto [end, error] =
@@ -57,28 +154,85 @@ bool ReadJobs(std::string_view text, int& jobs) {
   } else if (error != std::errc() || value < 1) {
     return false;
   }
-  jobs = value;
+  count = value;
+  return true;
+}
+
+// The row of `arg`, written as a name or as "--name=value" (then `equals`
+// is the value); null for an argument that names no option.
+const OptionRow* RowOf(std::string_view arg, const char*& equals) {
+  equals = nullptr;
+  for (const OptionRow& row : kOptions) {
+    if (arg == row.name || (!row.short_name.empty() && arg == row.short_name))
+      return &row;
+    if (row.argument != OptionArgument::kNone && arg.size() > row.name.size() &&
+        arg.starts_with(row.name) && arg[row.name.size()] == '=') {
+      equals = arg.data() + row.name.size() + 1;
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+// Reads the argument of `row` (the text after its "=", or argv[i + 1],
+// whatever it looks like, stepping `i` past it) and sets what the row
+// sets. False, with the error set, when it is missing or not a count.
+bool TakeArgument(const OptionRow& row, const char* equals, int argc,
+                  const char* const* argv, int& i, CommandLine& command) {
+  const std::string missing = "Missing " + std::string(MissingWhat(row.argument)) +
+                              " after " + std::string(row.name) + "\n";
+  OptionValue value;
+  if (equals != nullptr) {
+    value.text = equals;
+  } else if (i + 1 == argc) {
+    command.error = missing;
+    return false;
+  } else {
+    value.text = argv[++i];
+  }
+  if (row.argument == OptionArgument::kCount) {
+    if (!ReadCount(value.text, value.count)) {
+      command.error = "Bad number after " + std::string(row.name) + ": " +
+                      value.text + "\n";
+      return false;
+    }
+  } else if (*value.text == '\0') {
+    command.error = missing;
+    return false;
+  }
+  row.set(command, value);
+  command.given[static_cast<std::size_t>(&row - kOptions)] = value.text;
   return true;
 }
 
 }  // namespace
+
+std::span<const OptionRow> Options() { return kOptions; }
 
 std::string Usage() {
   return std::string(kUsageStart).append(kUsagePaths);
 }
 
 std::string Help() {
-  return std::string(kUsageStart)
-      .append("[OPTIONS] ")
-      .append(kUsagePaths)
-      .append(kOptionLines);
+  std::string help = std::string(kUsageStart)
+                         .append("[OPTIONS] ")
+                         .append(kUsagePaths);
+  for (const OptionRow& row : kOptions) {
+    std::string names = NamesOf(row);
+    names.resize(kNamesWidth, ' ');
+    help.append("  ").append(names).append("  ");
+    for (const char c : row.help) {
+      help.push_back(c);
+      if (c == '\n') help.append(2 + kNamesWidth + 2, ' ');
+    }
+    help.push_back('\n');
+  }
+  return help;
 }
 
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
   CommandLine command;
-  constexpr std::string_view kLibraryEquals = "--library=";
-  constexpr std::string_view kPictureEquals = "--picture=";
-  constexpr std::string_view kJobsEquals = "--jobs=";
+  command.given.assign(std::size(kOptions), nullptr);
   int i = 1;
   for (; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -86,95 +240,38 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       command.paths.push_back(argv[i]);
       continue;
     }
-    if (arg == "--") {
-      ++i;
-      break;
-    }
-    if (arg == "-h" || arg == "--help") {
-      command.help = true;
-    } else if (arg == "--version") {
-      command.version = true;
-    } else if (arg == "--inline") {
-      command.inline_files = true;
-    } else if (arg == "--only-crossings") {
-      command.only_crossings = true;
-    } else if (arg == "--conditional-lines") {
-      command.conditional_lines = true;
-    } else if (arg == "--split") {
-      command.split = true;
-    } else if (arg == "--behind") {
-      command.behind = true;
-    } else if (arg == "--no-limits") {
-      command.no_limits = true;
-    } else if (arg == "--compact") {
-      command.compact = true;
-    } else if (arg == "-L" || arg == "--library") {
-      // The next argument is the folder, whatever it looks like.
-      if (i + 1 == argc) {
-        command.error = "Missing folder after --library\n";
-        return command;
-      }
-      command.library = argv[++i];
-    } else if (arg.substr(0, kLibraryEquals.size()) == kLibraryEquals) {
-      command.library = argv[i] + kLibraryEquals.size();
-    } else if (arg == "--picture") {
-      // The next argument is the file, whatever it looks like.
-      if (i + 1 == argc) {
-        command.error = "Missing file after --picture\n";
-        return command;
-      }
-      command.picture = argv[++i];
-    } else if (arg.substr(0, kPictureEquals.size()) == kPictureEquals) {
-      command.picture = argv[i] + kPictureEquals.size();
-    } else if (arg == "-j" || arg == "--jobs" || arg.starts_with(kJobsEquals)) {
-      // The count is what follows the "=", or the next argument, whatever
-      // it looks like.
-      std::string_view count;
-      if (arg.starts_with(kJobsEquals)) {
-        count = arg.substr(kJobsEquals.size());
-      } else if (i + 1 == argc) {
-        command.error = "Missing number after --jobs\n";
-        return command;
-      } else {
-        count = argv[++i];
-      }
-      if (!ReadJobs(count, command.jobs)) {
-        command.error = "Bad number after --jobs: " + std::string(count) + "\n";
-        return command;
-      }
-    } else {
+    const char* equals = nullptr;
+    const OptionRow* row = RowOf(arg, equals);
+    if (row == nullptr) {
       command.error = "Unknown option: " + std::string(arg) + "\n";
       return command;
     }
-    if (command.library != nullptr && *command.library == '\0') {
-      command.error = "Missing folder after --library\n";
-      return command;
+    if (row->set == nullptr) {  // "--": what follows is paths
+      ++i;
+      break;
     }
-    if (command.picture != nullptr && *command.picture == '\0') {
-      command.error = "Missing file after --picture\n";
-      return command;
+    if (row->argument != OptionArgument::kNone) {
+      if (!TakeArgument(*row, equals, argc, argv, i, command)) return command;
+      continue;
     }
+    row->set(command, {});
+    command.given[static_cast<std::size_t>(row - kOptions)] = argv[i];
   }
   for (; i < argc; ++i) command.paths.push_back(argv[i]);
-  if (command.inline_files && command.library == nullptr)
+  if (command.settings.inline_files && command.settings.library == nullptr)
     command.error = "--inline needs --library\n";
   return command;
 }
 
 std::string OptionsInEffect(const CommandLine& command) {
   std::string options;
-  auto add = [&options](std::string_view option) {
+  for (std::size_t r = 0; r < std::size(kOptions); ++r) {
+    const OptionRow& row = kOptions[r];
+    const char* given = r < command.given.size() ? command.given[r] : nullptr;
+    if (!row.in_caption || given == nullptr) continue;
     if (!options.empty()) options.push_back(' ');
-    options.append(option);
-  };
-  if (command.library != nullptr)
-    add(std::string("--library ") + command.library);
-  if (command.inline_files) add("--inline");
-  if (command.only_crossings) add("--only-crossings");
-  if (command.conditional_lines) add("--conditional-lines");
-  if (command.split) add("--split");
-  if (command.behind) add("--behind");
-  if (command.no_limits) add("--no-limits");
-  if (command.compact) add("--compact");
+    options.append(row.name);
+    if (row.argument != OptionArgument::kNone) options.append(" ").append(given);
+  }
   return options;
 }

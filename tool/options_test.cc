@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,10 +78,24 @@ const CommandLineCase kCommandLineCases[] = {
     {"library_folder_starting_with_dash", {"-L", "--no-limits", "s"}, {"s"},
      "--no-limits"},
     {"last_library_wins", {"-L", "a", "--library=b", "s"}, {"s"}, "b"},
-    {"every_flag",
-     {"--only-crossings", "--no-limits", "-L", "d", "s", "l", "t", "r"},
-     {"s", "l", "t", "r"},
-     "d", true, true},
+    {.name = "every_option",
+     .args = {"--only-crossings", "--no-limits", "-L", "d", "s", "l", "t",
+              "--compact", "--conditional-lines", "--split", "--behind",
+              "-j", "5", "--picture", "p.svg", "--inline", "r", "-h",
+              "--version"},
+     .paths = {"s", "l", "t", "r"},
+     .library = "d",
+     .only_crossings = true,
+     .no_limits = true,
+     .help = true,
+     .version = true,
+     .compact = true,
+     .conditional_lines = true,
+     .split = true,
+     .behind = true,
+     .jobs = 5,
+     .picture = "p.svg",
+     .inline_files = true},
     {"compact", {"--compact", "s", "l", "t"}, {"s", "l", "t"}, nullptr, false,
      false, false, false, "", true},
     {"compact_among_others",
@@ -265,31 +281,69 @@ TEST_P(CommandLineTest, ReadsOptionsAndPaths) {
   if (!c.error.empty()) return;
   EXPECT_EQ(std::vector<std::string>(got.paths.begin(), got.paths.end()),
             c.paths);
+  const RunSettings& set = got.settings;
   if (c.library == nullptr) {
-    EXPECT_EQ(got.library, nullptr);
+    EXPECT_EQ(set.library, nullptr);
   } else {
-    ASSERT_NE(got.library, nullptr);
-    EXPECT_STREQ(got.library, c.library);
+    ASSERT_NE(set.library, nullptr);
+    EXPECT_STREQ(set.library, c.library);
   }
-  EXPECT_EQ(got.only_crossings, c.only_crossings);
-  EXPECT_EQ(got.no_limits, c.no_limits);
-  EXPECT_EQ(got.compact, c.compact);
+  EXPECT_EQ(set.pass.crossing == CrossingRule::kCrossOnly, c.only_crossings);
+  EXPECT_EQ(set.reading.LimitsLifted(), c.no_limits);
+  EXPECT_EQ(set.numbers == NumberStyle::kCompact, c.compact);
   EXPECT_EQ(got.help, c.help);
   EXPECT_EQ(got.version, c.version);
-  EXPECT_EQ(got.conditional_lines, c.conditional_lines);
-  EXPECT_EQ(got.split, c.split);
-  EXPECT_EQ(got.behind, c.behind);
-  EXPECT_EQ(got.jobs, c.jobs);
-  EXPECT_EQ(got.inline_files, c.inline_files);
+  EXPECT_EQ(set.reading.conditional_lines == ConditionalLines::kLines,
+            c.conditional_lines);
+  EXPECT_EQ(set.pass.cut == CutMode::kSplit, c.split);
+  EXPECT_EQ(set.pass.dropped == DroppedSide::kBehind, c.behind);
+  EXPECT_EQ(set.pass.jobs, c.jobs);
+  EXPECT_EQ(set.inline_files, c.inline_files);
   if (c.picture == nullptr) {
-    EXPECT_EQ(got.picture, nullptr);
+    EXPECT_EQ(set.picture_path, nullptr);
   } else {
-    ASSERT_NE(got.picture, nullptr);
-    EXPECT_STREQ(got.picture, c.picture);
+    ASSERT_NE(set.picture_path, nullptr);
+    EXPECT_STREQ(set.picture_path, c.picture);
   }
+  // The paths are the settings' only once they are counted (ReadSettings).
+  EXPECT_EQ(set.surface_path, nullptr);
 }
 
 VANTREL_CASE_TABLE(CommandLineTest, CommandLineCase, kCommandLineCases);
+
+// Every row of the table is reached by its names, and with an argument by
+// "--name=value" too: no row hides behind another.
+TEST(OptionTableTest, EveryRowIsReadByItsNames) {
+  const std::span<const OptionRow> rows = Options();
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const OptionRow& row = rows[r];
+    if (row.set == nullptr) continue;  // "--"
+    const std::string name(row.name);
+    const std::string value =
+        row.argument == OptionArgument::kCount ? "7" : "v";
+    std::vector<std::vector<std::string>> writings = {{name}};
+    if (!row.short_name.empty()) writings.push_back({std::string(row.short_name)});
+    if (row.argument != OptionArgument::kNone) {
+      for (auto& writing : writings) writing.push_back(value);
+      writings.push_back({name + "=" + value});
+    }
+    for (const auto& writing : writings) {
+      std::vector<const char*> args;
+      for (const std::string& arg : writing) args.push_back(arg.c_str());
+      if (name == "--inline") args.insert(args.end(), {"-L", "d"});
+      const CommandLine got = Read(args);
+      ASSERT_EQ(got.error, "") << writing[0];
+      for (std::size_t other = 0; other < rows.size(); ++other) {
+        const bool given = got.given[other] != nullptr;
+        if (other == r) {
+          EXPECT_TRUE(given) << writing[0];
+        } else if (rows[other].name != "--library") {
+          EXPECT_FALSE(given) << writing[0] << " sets " << rows[other].name;
+        }
+      }
+    }
+  }
+}
 
 struct OptionsInEffectCase {
   const char* name;

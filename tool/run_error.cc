@@ -12,11 +12,12 @@ RunError FileError(std::string_view what, std::string_view path) {
 }
 
 RunError TooMany(std::string_view items, std::string_view file,
-                 std::size_t limit, bool lifted) {
+                 std::size_t limit) {
   std::string message = "Too many " + std::string(items) + " in " +
                         std::string(file) + "\n";
   std::string hint =
       "At most " + std::to_string(limit) + " " + std::string(items);
-  if (!lifted) hint += "; --no-limits allows " + std::to_string(kLiftedLimit);
+  if (limit != static_cast<std::size_t>(kLiftedLimit))
+    hint += "; --no-limits allows " + std::to_string(kLiftedLimit);
   return {std::move(message), kExitLimit, hint + "\n"};
 }

@@ -44,10 +44,11 @@ inline RunError CantWrite(std::string_view path) {
 }
 
 /// An input's `limit` exceeded: "Too many <items> in <file>\n", exit code
-/// kExitLimit. Its hint gives the limit and, unless it is the lifted one,
-/// the option that lifts it: "At most 1000 triangles; --no-limits allows
-/// 10000000\n", or with the limits lifted "At most 10000000 triangles\n".
+/// kExitLimit. Its hint gives the limit and, unless it is the lifted one
+/// (kLiftedLimit), the option that lifts it: "At most 1000 triangles;
+/// --no-limits allows 10000000\n", or with the limits lifted "At most
+/// 10000000 triangles\n".
 RunError TooMany(std::string_view items, std::string_view file,
-                 std::size_t limit, bool lifted);
+                 std::size_t limit);
 
 #endif  // VANTREL_TOOL_RUN_ERROR_H_

@@ -16,20 +16,19 @@ struct TooManyCase {
   const char* items;
   const char* file;
   std::size_t limit;
-  bool lifted;
   std::string message;
   std::string hint;
 };
 
 const TooManyCase kTooManyCases[] = {
-    {"triangles", "triangles", "file 1", 1000, false,
+    {"triangles", "triangles", "file 1", 1000,
      "Too many triangles in file 1\n",
      "At most 1000 triangles; --no-limits allows 10000000\n"},
-    {"triangles_lifted", "triangles", "file 1", 10'000'000, true,
+    {"triangles_lifted", "triangles", "file 1", 10'000'000,
      "Too many triangles in file 1\n", "At most 10000000 triangles\n"},
-    {"lines", "lines", "file 2", 1000, false, "Too many lines in file 2\n",
+    {"lines", "lines", "file 2", 1000, "Too many lines in file 2\n",
      "At most 1000 lines; --no-limits allows 10000000\n"},
-    {"lines_lifted", "lines", "file 2", 10'000'000, true,
+    {"lines_lifted", "lines", "file 2", 10'000'000,
      "Too many lines in file 2\n", "At most 10000000 lines\n"},
 };
 
@@ -37,7 +36,7 @@ class TooManyTest : public testing::TestWithParam<TooManyCase> {};
 
 TEST_P(TooManyTest, GivesTheLimitAsItsHint) {
   const TooManyCase& c = GetParam();
-  const RunError error = TooMany(c.items, c.file, c.limit, c.lifted);
+  const RunError error = TooMany(c.items, c.file, c.limit);
   EXPECT_EQ(error.message, c.message);
   EXPECT_EQ(error.hint, c.hint);
   EXPECT_EQ(error.code, kExitLimit);

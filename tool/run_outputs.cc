@@ -14,11 +14,10 @@ RunError Clash(const char* path) {
 
 }  // namespace
 
-Output& RunOutputs::Add(const char* path, int written) {
+void RunOutputs::Add(const char* path, WrittenWhen when) {
   Output& output = outputs_.emplace_back();
   output.path = path;
-  output.written = written;
-  return output;
+  output.when = when;
 }
 
 PhaseResult RunOutputs::RefuseEmptyPaths() const {
@@ -33,7 +32,7 @@ PhaseResult RunOutputs::RefuseClashes(
     for (const std::string& input : inputs)
       if (SameFile(output.path, input.c_str())) return Clash(output.path);
     for (const Output& other : outputs_)
-      if (other.written < output.written && SameFile(output.path, other.path))
+      if (other.when < output.when && SameFile(output.path, other.path))
         return Clash(output.path);
   }
   return std::nullopt;
@@ -44,6 +43,24 @@ PhaseResult RunOutputs::Create() {
     if (!output.file.Create(output.path)) return CantCreate(output.path);
     output.writer.emplace(output.file.file());
   }
+  return std::nullopt;
+}
+
+RunOutputs::Output* RunOutputs::Find(WrittenWhen when) {
+  for (Output& output : outputs_)
+    if (output.when == when) return &output;
+  return nullptr;
+}
+
+TextWriter* RunOutputs::Writer(WrittenWhen when) {
+  Output* output = Find(when);
+  return output != nullptr && output->writer ? &*output->writer : nullptr;
+}
+
+PhaseResult RunOutputs::Flush(WrittenWhen when) {
+  Output* output = Find(when);
+  if (output == nullptr || !output->writer) return std::nullopt;
+  if (!output->writer->Flush()) return CantWrite(output->path);
   return std::nullopt;
 }
 

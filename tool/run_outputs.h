@@ -10,24 +10,22 @@
 #include "platform/text_file.h"
 #include "tool/run_error.h"
 
-/// An output of the run: its path, its file and the file's writer (which
-/// flushes before the file closes).
-struct Output {
-  const char* path = nullptr;
-  /// When the run writes it among the others: of two outputs that name one
-  /// file, the one written later is refused and named.
-  int written = 0;
-  OutputFile file;
-  std::optional<TextWriter> writer;
+/// Where in the run an output is written, in the order the run writes them:
+/// what names an output. Of two outputs that name one file, the one written
+/// later is refused and named.
+enum class WrittenWhen {
+  kReadingLines,  // the removed-line file, as the line file is read
+  kWriting,       // the trimmed file, after the pass
+  kDrawing,       // the picture, last
 };
 
-/// The run's outputs, in the order they are checked, created and
-/// committed. Each loop over the outputs is here, so that an output is one
-/// call to Add. Discards every output it holds when it goes.
+/// The run's outputs, in the order they are added: the order in which they
+/// are checked, created and committed. A new output is one call to Add and
+/// the phase that writes it. Discards every output it holds when it goes.
 class RunOutputs {
  public:
-  /// Adds the output at `path`, written `written`-th among the outputs.
-  Output& Add(const char* path, int written);
+  /// Adds the output at `path`, written at `when` (one output a place).
+  void Add(const char* path, WrittenWhen when);
 
   /// The first output, in order, whose path is empty (an unset shell
   /// variable, say): it names no file, so it is refused before anything is
@@ -45,11 +43,28 @@ class RunOutputs {
   /// created ("Can't create file").
   PhaseResult Create();
 
+  /// The writer of the output written at `when`; null when the run has
+  /// none there.
+  TextWriter* Writer(WrittenWhen when);
+
+  /// Sends what was written at `when` on to its file: "Can't write file"
+  /// when it can't be, naming the output. Nothing when there is none.
+  PhaseResult Flush(WrittenWhen when);
+
   /// Replaces what stood at every output's path at once, or none
   /// ("Can't write file", naming the output that failed).
   PhaseResult Commit();
 
  private:
+  struct Output {
+    const char* path = nullptr;
+    WrittenWhen when = WrittenWhen::kWriting;
+    OutputFile file;
+    std::optional<TextWriter> writer;  // flushes before the file closes
+  };
+
+  Output* Find(WrittenWhen when);
+
   std::deque<Output> outputs_;  // stays where it is as outputs are added
 };
 

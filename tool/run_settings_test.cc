@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/case_table.h"
+#include "tool/options.h"
 
 namespace {
 
@@ -77,14 +78,14 @@ TEST_P(SettingsTest, TakesEachOptionIntoItsLibrarysTerms) {
   const SettingsCase& c = GetParam();
   RunSettings got;
   ASSERT_EQ(Settle(c.args, got), std::nullopt);
-  EXPECT_EQ(got.triangle_limit, c.triangle_limit);
-  EXPECT_EQ(got.line_limit, c.line_limit);
-  EXPECT_EQ(got.limits_lifted, c.limits_lifted);
-  EXPECT_EQ(got.conditional_lines, c.conditional_lines);
-  EXPECT_EQ(got.crossing, c.crossing);
-  EXPECT_EQ(got.dropped, c.dropped);
-  EXPECT_EQ(got.cut, c.cut);
-  EXPECT_EQ(got.jobs, c.jobs);
+  EXPECT_EQ(got.reading.triangle_limit, c.triangle_limit);
+  EXPECT_EQ(got.reading.line_limit, c.line_limit);
+  EXPECT_EQ(got.reading.LimitsLifted(), c.limits_lifted);
+  EXPECT_EQ(got.reading.conditional_lines, c.conditional_lines);
+  EXPECT_EQ(got.pass.crossing, c.crossing);
+  EXPECT_EQ(got.pass.dropped, c.dropped);
+  EXPECT_EQ(got.pass.cut, c.cut);
+  EXPECT_EQ(got.pass.jobs, c.jobs);
   EXPECT_EQ(got.numbers, c.numbers);
   EXPECT_EQ(got.options_in_effect, c.options_in_effect);
 }

@@ -16,11 +16,12 @@
 #include "ldraw/surface_files.h"
 #include "ldraw/writer.h"
 #include "platform/console.h"
+#include "picture/picture.h"
 #include "platform/text_file.h"
 #include "tool/options.h"
-#include "tool/picture_file.h"
 #include "tool/run_outputs.h"
 #include "tool/run_settings.h"
+#include "trim/crossed_triangles.h"
 #include "trim/line_pass.h"
 
 namespace {
@@ -45,14 +46,6 @@ struct Inputs {
   SurfaceFiles surface_files;
   LineFiles line_files;
   std::vector<std::string> paths;
-};
-
-// The run's outputs and the writers the phases write to.
-struct Outputs {
-  RunOutputs all;
-  Output* trimmed = nullptr;
-  Output* removed = nullptr;  // null: not written
-  Output* picture = nullptr;  // null: not drawn
 };
 
 // What the run reads, and what the pass makes of it.
@@ -126,7 +119,7 @@ PhaseResult FollowLineSubfiles(const RunSettings& settings, Inputs& inputs) {
   LibraryFolders library(settings.line_path, settings.library);
   if (PhaseResult error = LoadError(inputs.line_files.Load(
           *inputs.line_file.reader, settings.line_path, library,
-          settings.line_limit, settings.conditional_lines)))
+          settings.reading.line_limit, settings.reading.conditional_lines)))
     return error;
   for (std::string& path : inputs.line_files.SubfilePaths())
     inputs.paths.push_back(std::move(path));
@@ -148,7 +141,7 @@ PhaseResult OpenInputs(const RunSettings& settings, Inputs& inputs) {
     library.emplace(settings.surface_path, settings.library);
   const LoadResult loaded = inputs.surface_files.Load(
       *inputs.surface_file.reader, settings.surface_path,
-      library ? &*library : nullptr, settings.triangle_limit);
+      library ? &*library : nullptr, settings.reading.triangle_limit);
   if (PhaseResult error = LoadError(loaded)) return error;
   for (std::string& path : inputs.surface_files.SubfilePaths())
     inputs.paths.push_back(std::move(path));
@@ -157,14 +150,13 @@ PhaseResult OpenInputs(const RunSettings& settings, Inputs& inputs) {
 }
 
 // The outputs the settings ask for, in the order they are checked, created
-// and committed. The removed-line file is written as the line file is
-// read, the trimmed file after the pass, the picture last.
-void AddOutputs(const RunSettings& settings, Outputs& outputs) {
-  outputs.trimmed = &outputs.all.Add(settings.trimmed_path, 1);
+// and committed.
+void AddOutputs(const RunSettings& settings, RunOutputs& outputs) {
+  outputs.Add(settings.trimmed_path, WrittenWhen::kWriting);
   if (settings.removed_path != nullptr)
-    outputs.removed = &outputs.all.Add(settings.removed_path, 0);
+    outputs.Add(settings.removed_path, WrittenWhen::kReadingLines);
   if (settings.picture_path != nullptr)
-    outputs.picture = &outputs.all.Add(settings.picture_path, 2);
+    outputs.Add(settings.picture_path, WrittenWhen::kDrawing);
 }
 
 // Room to reserve for the records of an input without a limit of 1000:
@@ -180,15 +172,16 @@ std::size_t ReserveFor(std::FILE* file, std::size_t limit) {
 // it holds more. (Sub-files followed, the surface's triangles are counted
 // before they are made, and that many reserved then.)
 void Reserve(const RunSettings& settings, const Inputs& inputs, Work& work) {
-  if (!settings.limits_lifted) {
+  if (!settings.reading.LimitsLifted()) {
     work.surfaces.triangles.reserve(kTriangleLimit);
     work.lines.lines.reserve(kLineLimit);
     return;
   }
   work.surfaces.triangles.reserve(
-      ReserveFor(inputs.surface_file.file.get(), settings.triangle_limit));
+      ReserveFor(inputs.surface_file.file.get(),
+                 settings.reading.triangle_limit));
   work.lines.lines.reserve(
-      ReserveFor(inputs.line_file.file.get(), settings.line_limit));
+      ReserveFor(inputs.line_file.file.get(), settings.reading.line_limit));
 }
 
 PhaseResult ReadSurface(const RunSettings& settings, Inputs& inputs,
@@ -199,8 +192,7 @@ PhaseResult ReadSurface(const RunSettings& settings, Inputs& inputs,
       break;
     case ReadResult::kLimitExceeded:
     case ReadResult::kRecordLimitExceeded:
-      return TooMany("triangles", "file 1", settings.triangle_limit,
-                     settings.limits_lifted);
+      return TooMany("triangles", "file 1", settings.reading.triangle_limit);
     case ReadResult::kReadFailed:
       return CantOpen(settings.surface_path);
   }
@@ -215,28 +207,28 @@ PhaseResult ReadSurface(const RunSettings& settings, Inputs& inputs,
 // Reads the lines (with --inline, those of the sub-files too, placed);
 // every other record goes to the removed-line file.
 PhaseResult ReadLines(const RunSettings& settings, Inputs& inputs,
-                      Output* removed, Console& console, Work& work) {
+                      RunOutputs& outputs, Console& console, Work& work) {
   console.Print("\nRead Line file...\n");
-  TextWriter* removed_writer = removed ? &*removed->writer : nullptr;
+  TextWriter* removed_writer = outputs.Writer(WrittenWhen::kReadingLines);
   const ReadResult read =
       settings.inline_files
           ? inputs.line_files.Expand(work.lines, removed_writer,
                                      settings.numbers)
           : ReadLineFile(*inputs.line_file.reader, removed_writer, work.lines,
-                         settings.line_limit, settings.conditional_lines);
+                         settings.reading.line_limit,
+                         settings.reading.conditional_lines);
   switch (read) {
     case ReadResult::kOk:
       break;
     case ReadResult::kLimitExceeded:
-      return TooMany("lines", "file 2", settings.line_limit,
-                     settings.limits_lifted);
+      return TooMany("lines", "file 2", settings.reading.line_limit);
     case ReadResult::kRecordLimitExceeded:
       return RunError{"Too many records in file 2\n", kExitLimit};
     case ReadResult::kReadFailed:
       return CantOpen(settings.line_path);
   }
-  if (removed != nullptr && !removed->writer->Flush())
-    return CantWrite(removed->path);
+  if (PhaseResult error = outputs.Flush(WrittenWhen::kReadingLines))
+    return error;
   console.Print(Count(static_cast<int>(work.lines.lines.size()),
                       " lines in file 2\n"));
   PrintUnfollowed(work.lines.unfollowed_references, "Line file", "--inline",
@@ -258,25 +250,46 @@ void Trim(LinePass& pass, Console& console, Work& work) {
       std::string("\n").append(Count(work.trims, " trim(s) performed\n")));
 }
 
-// Writes the trimmed file, its text formatted on the pass's threads, and
-// the picture.
+// Writes the trimmed file, its text formatted on the pass's threads.
 PhaseResult Write(const RunSettings& settings, const LinePass& pass,
-                  const Work& work, Console& console, Outputs& outputs) {
+                  const Work& work, Console& console, RunOutputs& outputs) {
   console.Print("Writing output file\n");
-  TextWriter& trimmed = *outputs.trimmed->writer;
-  WriteTrimmedLineFile(trimmed, work.lines, work.pieces, settings.surface_path,
-                       settings.line_path, settings.trimmed_path,
-                       settings.numbers, pass.threads());
-  if (!trimmed.Flush()) return CantWrite(outputs.trimmed->path);
-  if (outputs.picture == nullptr) return std::nullopt;
-  TextWriter& picture = *outputs.picture->writer;
-  WriteRunPicture(picture, pass.trimmer(),
-                  {work.surfaces.triangles, work.lines.lines, work.pieces,
-                   work.trims, settings.surface_path, settings.line_path,
-                   settings.options_in_effect,
-                   settings.dropped == DroppedSide::kBehind});
-  if (!picture.Flush()) return CantWrite(outputs.picture->path);
-  return std::nullopt;
+  WriteTrimmedLineFile(*outputs.Writer(WrittenWhen::kWriting), work.lines,
+                       work.pieces, settings.surface_path, settings.line_path,
+                       settings.trimmed_path, settings.numbers,
+                       pass.threads());
+  return outputs.Flush(WrittenWhen::kWriting);
+}
+
+// Draws the run, when it has a picture. Up to kPictureAllTrianglesUpTo
+// triangles, all are drawn; past it, only those that cross a line as read,
+// found by the pass's own trimmer.
+PhaseResult Draw(const RunSettings& settings, const LinePass& pass,
+                 const Work& work, RunOutputs& outputs) {
+  TextWriter* out = outputs.Writer(WrittenWhen::kDrawing);
+  if (out == nullptr) return std::nullopt;
+  PictureInput input;
+  input.triangle_count =
+      static_cast<std::int64_t>(work.surfaces.triangles.size());
+  std::vector<Triangle> crossed;
+  if (input.triangle_count > kPictureAllTrianglesUpTo) {
+    crossed = CrossedTriangles(pass.trimmer(), work.surfaces.triangles,
+                               work.lines.lines);
+    input.triangles = crossed;
+  } else {
+    input.triangles = work.surfaces.triangles;
+  }
+  input.lines = work.lines.lines;
+  input.pieces = work.pieces;
+  input.trims = work.trims;
+  input.surface_path = settings.surface_path;
+  input.line_path = settings.line_path;
+  input.options = settings.options_in_effect;
+  input.dropped = settings.pass.dropped;
+  std::string svg;
+  WritePicture(input, svg);
+  out->Write(svg);
+  return outputs.Flush(WrittenWhen::kDrawing);
 }
 
 // The run from its settings to its committed outputs. What stood at the
@@ -286,14 +299,14 @@ PhaseResult Write(const RunSettings& settings, const LinePass& pass,
 PhaseResult Run(const CommandLine& command, Console& console) {
   RunSettings settings;
   if (PhaseResult error = ReadSettings(command, settings)) return error;
-  Outputs outputs;
+  RunOutputs outputs;
   AddOutputs(settings, outputs);
-  if (PhaseResult error = outputs.all.RefuseEmptyPaths()) return error;
+  if (PhaseResult error = outputs.RefuseEmptyPaths()) return error;
   Inputs inputs;
   if (PhaseResult error = OpenInputs(settings, inputs)) return error;
-  if (PhaseResult error = outputs.all.RefuseClashes(inputs.paths))
+  if (PhaseResult error = outputs.RefuseClashes(inputs.paths))
     return error;
-  if (PhaseResult error = outputs.all.Create()) return error;
+  if (PhaseResult error = outputs.Create()) return error;
 
   Work work;
   Reserve(settings, inputs, work);
@@ -301,17 +314,15 @@ PhaseResult Run(const CommandLine& command, Console& console) {
     return error;
   // Made before the lines are read, so that it may prepare the triangles
   // meanwhile; on an error in the reading it waits for that as it goes.
-  LinePass pass(work.surfaces.triangles,
-                {settings.crossing, settings.dropped, settings.cut,
-                 settings.jobs},
+  LinePass pass(work.surfaces.triangles, settings.pass,
                 FileSize(inputs.line_file.file.get()));
-  if (PhaseResult error =
-          ReadLines(settings, inputs, outputs.removed, console, work))
+  if (PhaseResult error = ReadLines(settings, inputs, outputs, console, work))
     return error;
   Trim(pass, console, work);
   if (PhaseResult error = Write(settings, pass, work, console, outputs))
     return error;
-  if (PhaseResult error = outputs.all.Commit()) return error;
+  if (PhaseResult error = Draw(settings, pass, work, outputs)) return error;
+  if (PhaseResult error = outputs.Commit()) return error;
   console.Print(Count(static_cast<std::int64_t>(work.pieces.size()),
                       " line(s) written\n"));
   return std::nullopt;
@@ -319,8 +330,7 @@ PhaseResult Run(const CommandLine& command, Console& console) {
 
 }  // namespace
 
-int RunTool(int argc, char** argv) {
-  Console console;
+int RunTool(int argc, char** argv, Console& console) {
   const CommandLine command = ReadCommandLine(argc, argv);
   if (command.error.empty() && (command.help || command.version)) {
     console.Print(command.help ? Help() : "vantrel " VANTREL_VERSION "\n");
@@ -328,7 +338,6 @@ int RunTool(int argc, char** argv) {
   }
   if (const PhaseResult error = Run(command, console)) {
     console.Print(error->message + error->hint);
-    PauseBeforeExit(console);
     return error->code;
   }
   return kExitSuccess;

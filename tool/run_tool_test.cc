@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/picture.h"
 #include "tool/run_error.h"
 #include "trim/line_pass.h"
 
@@ -38,7 +39,7 @@ std::vector<std::string> LineRecords(const std::string& text) {
   return records;
 }
 
-class RunToolThreadsTest : public testing::Test {
+class RunToolTest : public testing::Test {
  protected:
   void SetUp() override {
     const auto tick =
@@ -50,18 +51,22 @@ class RunToolThreadsTest : public testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
 
   // Runs the tool in the test's folder with `args` after the program name,
-  // the paths given relative to the folder.
+  // the paths given relative to the folder; what it prints is `printed_`.
   int Run(std::vector<std::string> args) {
     const fs::path before = fs::current_path();
     fs::current_path(folder_);
     std::vector<char*> argv = {program_.data()};
     for (std::string& arg : args) argv.push_back(arg.data());
-    const int code = RunTool(static_cast<int>(argv.size()), argv.data());
+    printed_.clear();
+    Console console(&printed_);
+    const int code =
+        RunTool(static_cast<int>(argv.size()), argv.data(), console);
     fs::current_path(before);
     return code;
   }
 
   std::string program_ = "vantrel";
+  std::string printed_;
   fs::path folder_;
 };
 
@@ -71,7 +76,7 @@ class RunToolThreadsTest : public testing::Test {
 // that the triangles are prepared beside the reading of the lines. Each
 // line loses its half above the floor. The same bytes with the triangles
 // prepared beside the reading (-j 2) and after it (-j 1).
-TEST_F(RunToolThreadsTest, TrianglesPreparedBesideTheReadingOfTheLines) {
+TEST_F(RunToolTest, TrianglesPreparedBesideTheReadingOfTheLines) {
   constexpr int kSide = 127;
   std::string surface, lines;
   std::vector<std::string> expected;
@@ -114,5 +119,65 @@ TEST_F(RunToolThreadsTest, TrianglesPreparedBesideTheReadingOfTheLines) {
   after.replace(name, 9, "beside.ldr");
   EXPECT_EQ(beside, after);
 }
+
+// The messages of a run, in full: a run that succeeds, and one that ends at
+// an error without a pause (the pause is main's).
+TEST_F(RunToolTest, PrintsTheRunsMessages) {
+  WriteAll(folder_ / "surface.ldr", "3 16 -1 0 -1 -1 0 3 3 0 -1\n");
+  WriteAll(folder_ / "lines.ldr", "0 a comment\n2 24 0 -5 0 0 5 0\n");
+  ASSERT_EQ(Run({"surface.ldr", "lines.ldr", "t.ldr"}), kExitSuccess);
+  EXPECT_EQ(printed_,
+            "\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n"
+            "\nRead Line file...\n1 lines in file 2\n"
+            "Computing intersections\n.\n1 trim(s) performed\n"
+            "Writing output file\n1 line(s) written\n");
+  EXPECT_EQ(LineRecords(ReadAll(folder_ / "t.ldr")),
+            std::vector<std::string>{
+                "2 24 0.000000 -5.000000 0.000000 0.000000 0.000000 0.000000"});
+
+  EXPECT_EQ(Run({"surface.ldr", "missing.ldr", "t.ldr"}), kExitFile);
+  EXPECT_EQ(printed_, "Can't open file\nmissing.ldr\n");
+  EXPECT_EQ(Run({"surface.ldr", "lines.ldr"}), kExitUsage);
+  EXPECT_EQ(printed_,
+            "Usage: Vantrel LdrawTriQuadFile LdrawLineFile "
+            "LdrawTrimmedLineFileOut [LdrawLineRemovedFile]\n"
+            "See vantrel --help for the options\n");
+}
+
+// Up to kPictureAllTrianglesUpTo triangles the picture draws them all;
+// past it, only those that cross a line as read. `count` triangles: one
+// without a plane first, one crossed by the line x = z = 0 at 10,000, and
+// far ones everywhere else. In the top view the crossed triangle is (0,
+// 288.8), (0, 0), (288.8, 288.8): the box drawn past the limit is that of
+// it and the line, from (-1, -5, -1) to (3, 5, 3), 72.2 pixels per unit.
+class RunToolPictureTest : public RunToolTest,
+                           public testing::WithParamInterface<int> {};
+
+TEST_P(RunToolPictureTest, DrawsTheTrianglesThatCrossALinePastTheLimit) {
+  static_assert(kPictureAllTrianglesUpTo == 20'000);
+  const int count = GetParam();
+  std::string surface = "3 16 7 7 7 7 7 7 7 7 7\n";
+  for (int i = 1; i < count; ++i)
+    surface += i == 10'000 ? "3 16 -1 0 -1 -1 0 3 3 0 -1\n"
+                           : "3 16 100 100 100 101 100 100 100 100 101\n";
+  WriteAll(folder_ / "surface.ldr", surface);
+  WriteAll(folder_ / "lines.ldr", "2 24 0 -5 0 0 5 0\n");
+  ASSERT_EQ(Run({"--no-limits", "--picture", "p.svg", "surface.ldr",
+                 "lines.ldr", "t.ldr"}),
+            kExitSuccess);
+  const std::string svg = ReadAll(folder_ / "p.svg");
+  EXPECT_NE(svg.find(">" + std::to_string(count) +
+                     " triangles, 1 line, 1 trim, 1 line written<"),
+            std::string::npos);
+  const bool past = count > kPictureAllTrianglesUpTo;
+  EXPECT_EQ(svg.find(">More than 20000 triangles: only the 1 that cross a "
+                     "line are drawn<") != std::string::npos,
+            past);
+  EXPECT_EQ(svg.find(" d=\"M0 0l288.8 288.8-288.8 0z\"") != std::string::npos,
+            past);
+}
+
+INSTANTIATE_TEST_SUITE_P(AroundTheLimit, RunToolPictureTest,
+                         testing::Values(20'000, 20'001));
 
 }  // namespace

@@ -6,16 +6,9 @@
 #include <span>
 
 #include "geometry/crossing_steps.h"
+#include "geometry/intersect.h"
 #include "geometry/records.h"
 #include "platform/page_allocator.h"
-
-/// Which piece of a line a triangle drops where the line crosses it: the one
-/// in front of it, on the side its normal (b - a) x (c - a) points to, or
-/// the one behind it (--behind), as if its corners stood as (a, c, b).
-enum class DroppedSide {
-  kFront,
-  kBehind,
-};
 
 /// Triangles prepared for the trimming pass: the part of the crossing test
 /// that depends on a triangle alone and that the pass reads (of the values
