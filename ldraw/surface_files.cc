@@ -75,6 +75,8 @@ ReadResult ReadRecords(TextReader& in, std::size_t limit, FileRecords& out) {
       continue;
     }
     if (count > limit) continue;
+    // The winding orients triangles only where references are followed:
+    // read alone, the surface file's triangles keep their corners' order.
     const bool reversed = follow && bfc.ReversesHere();
     if (ScanSurfaceElement(type, fields, reversed, element)) {
       count += static_cast<std::uint64_t>(element.count);
