@@ -57,6 +57,12 @@ TextWriter* RunOutputs::Writer(WrittenWhen when) {
   return output != nullptr && output->writer ? &*output->writer : nullptr;
 }
 
+PhaseResult RunOutputs::Write(WrittenWhen when,
+                              const std::function<void(TextWriter&)>& write) {
+  if (TextWriter* writer = Writer(when)) write(*writer);
+  return Flush(when);
+}
+
 PhaseResult RunOutputs::Flush(WrittenWhen when) {
   Output* output = Find(when);
   if (output == nullptr || !output->writer) return std::nullopt;

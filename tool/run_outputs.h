@@ -2,6 +2,7 @@
 #define VANTREL_TOOL_RUN_OUTPUTS_H_
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,7 +22,7 @@ enum class WrittenWhen {
 
 /// The run's outputs, in the order they are added: the order in which they
 /// are checked, created and committed. A new output is one call to Add and
-/// the phase that writes it. Discards every output it holds when it goes.
+/// one to Write (or Writer). Discards every output it holds when it goes.
 class RunOutputs {
  public:
   /// Adds the output at `path`, written at `when` (one output a place).
@@ -43,12 +44,17 @@ class RunOutputs {
   /// created ("Can't create file").
   PhaseResult Create();
 
-  /// The writer of the output written at `when`; null when the run has
-  /// none there.
-  TextWriter* Writer(WrittenWhen when);
+  /// Writes the output at `when` in one go, when the run has one there:
+  /// `write` is handed its writer, then what it wrote is sent on to its
+  /// file ("Can't write file", naming the output, when it can't be).
+  PhaseResult Write(WrittenWhen when,
+                    const std::function<void(TextWriter&)>& write);
 
-  /// Sends what was written at `when` on to its file: "Can't write file"
-  /// when it can't be, naming the output. Nothing when there is none.
+  /// For an output written alongside other work (the removed-line file, as
+  /// the lines are read): its writer, null when the run has none at
+  /// `when`; then Flush, which sends what was written on to its file as
+  /// Write does.
+  TextWriter* Writer(WrittenWhen when);
   PhaseResult Flush(WrittenWhen when);
 
   /// Replaces what stood at every output's path at once, or none

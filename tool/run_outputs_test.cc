@@ -139,8 +139,14 @@ TEST_F(RunOutputsTest, CommitsWhatEachPlaceWrote) {
     ASSERT_EQ(outputs.Create(), std::nullopt);
     outputs.Writer(kLines)->Write("removed\n");
     ASSERT_EQ(outputs.Flush(kLines), std::nullopt);
-    outputs.Writer(kWrite)->Write("trimmed\n");
-    ASSERT_EQ(outputs.Flush(kWrite), std::nullopt);
+    ASSERT_EQ(outputs.Write(kWrite,
+                            [](TextWriter& out) { out.Write("trimmed\n"); }),
+              std::nullopt);
+    // Nothing is written where the run has no output.
+    bool called = false;
+    ASSERT_EQ(outputs.Write(kDraw, [&called](TextWriter&) { called = true; }),
+              std::nullopt);
+    EXPECT_FALSE(called);
     EXPECT_FALSE(fs::exists("t.ldr"));
     EXPECT_EQ(ReadAll("old.ldr"), "old content\n");
     ASSERT_EQ(outputs.Commit(), std::nullopt);

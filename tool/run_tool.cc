@@ -254,20 +254,18 @@ void Trim(LinePass& pass, Console& console, Work& work) {
 PhaseResult Write(const RunSettings& settings, const LinePass& pass,
                   const Work& work, Console& console, RunOutputs& outputs) {
   console.Print("Writing output file\n");
-  WriteTrimmedLineFile(*outputs.Writer(WrittenWhen::kWriting), work.lines,
-                       work.pieces, settings.surface_path, settings.line_path,
-                       settings.trimmed_path, settings.numbers,
-                       pass.threads());
-  return outputs.Flush(WrittenWhen::kWriting);
+  return outputs.Write(WrittenWhen::kWriting, [&](TextWriter& out) {
+    WriteTrimmedLineFile(out, work.lines, work.pieces, settings.surface_path,
+                         settings.line_path, settings.trimmed_path,
+                         settings.numbers, pass.threads());
+  });
 }
 
-// Draws the run, when it has a picture. Up to kPictureAllTrianglesUpTo
-// triangles, all are drawn; past it, only those that cross a line as read,
-// found by the pass's own trimmer.
-PhaseResult Draw(const RunSettings& settings, const LinePass& pass,
-                 const Work& work, RunOutputs& outputs) {
-  TextWriter* out = outputs.Writer(WrittenWhen::kDrawing);
-  if (out == nullptr) return std::nullopt;
+// The run's picture. Up to kPictureAllTrianglesUpTo triangles, all are
+// drawn; past it, only those that cross a line as read, found by the
+// pass's own trimmer.
+void DrawRun(const RunSettings& settings, const LinePass& pass,
+             const Work& work, TextWriter& out) {
   PictureInput input;
   input.triangle_count =
       static_cast<std::int64_t>(work.surfaces.triangles.size());
@@ -288,8 +286,7 @@ PhaseResult Draw(const RunSettings& settings, const LinePass& pass,
   input.dropped = settings.pass.dropped;
   std::string svg;
   WritePicture(input, svg);
-  out->Write(svg);
-  return outputs.Flush(WrittenWhen::kDrawing);
+  out.Write(svg);
 }
 
 // The run from its settings to its committed outputs. What stood at the
@@ -321,7 +318,11 @@ PhaseResult Run(const CommandLine& command, Console& console) {
   Trim(pass, console, work);
   if (PhaseResult error = Write(settings, pass, work, console, outputs))
     return error;
-  if (PhaseResult error = Draw(settings, pass, work, outputs)) return error;
+  if (PhaseResult error =
+          outputs.Write(WrittenWhen::kDrawing, [&](TextWriter& out) {
+            DrawRun(settings, pass, work, out);
+          }))
+    return error;
   if (PhaseResult error = outputs.Commit()) return error;
   console.Print(Count(static_cast<std::int64_t>(work.pieces.size()),
                       " line(s) written\n"));
