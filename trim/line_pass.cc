@@ -4,11 +4,18 @@
 
 #include "platform/cores.h"
 
+// The threads asked for, at most the cores the process may use when they
+// are known: a thread beyond them only waits on the others (4000 of them
+// on 100,000 lines took minutes where two took a quarter of a second).
+int CappedJobs(int jobs, int cores) {
+  return cores > 0 && jobs > cores ? cores : jobs;
+}
+
 int PassThreads(int jobs, int cores, std::size_t lines,
                 std::size_t triangles) {
   std::size_t threads = 1;
   if (jobs > 0) {
-    threads = static_cast<std::size_t>(jobs);
+    threads = static_cast<std::size_t>(CappedJobs(jobs, cores));
   } else if (static_cast<std::uint64_t>(lines) * triangles >= kThreadedPairs) {
     threads = cores > 0 ? static_cast<std::size_t>(cores) : 1;
     if (threads > lines / kLinesPerThread) threads = lines / kLinesPerThread;
@@ -19,7 +26,7 @@ int PassThreads(int jobs, int cores, std::size_t lines,
 
 bool PrepareBesideReading(int jobs, int cores, std::size_t triangles,
                           std::uint64_t line_file_bytes) {
-  const int threads = jobs > 0 ? jobs : cores;
+  const int threads = jobs > 0 ? CappedJobs(jobs, cores) : cores;
   return threads >= 2 && triangles >= kBesideTriangles &&
          line_file_bytes >= kBesideLineBytes;
 }

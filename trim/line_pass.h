@@ -35,10 +35,10 @@ inline constexpr std::uint64_t kThreadedPairs = 4'000'000;
 inline constexpr std::size_t kLinesPerThread = 1000;
 
 /// How many threads the pass runs on. `jobs` is the count asked for (-j),
-/// or 0 when none was: then, when the work is at least kThreadedPairs, one
-/// per core of the `cores` the process may use, at most one per
-/// kLinesPerThread lines; else one. Never more threads than lines, never
-/// fewer than one.
+/// at most `cores`, the cores the process may use, when they are known (not
+/// 0); or 0 when none was asked for: then, when the work is at least
+/// kThreadedPairs, one per core, at most one per kLinesPerThread lines;
+/// else one. Never more threads than lines, never fewer than one.
 int PassThreads(int jobs, int cores, std::size_t lines, std::size_t triangles);
 
 /// The least triangles, and the least bytes of line file, for which a run
@@ -57,7 +57,8 @@ inline constexpr std::uint64_t kBesideLineBytes = 1024 * 1024;
 
 /// Whether the triangles are prepared beside the reading of the lines, on a
 /// thread of their own: when the run may use two threads or more (`jobs`
-/// asked for, or when none was, the `cores` the process may use) and there
+/// asked for, at most `cores` when known, or when none was, the `cores` the
+/// process may use) and there
 /// are at least kBesideTriangles triangles and kBesideLineBytes bytes of
 /// line file (`line_file_bytes`, 0 when not known). The triangles are then
 /// prepared on that one thread, else after the lines are read on as many

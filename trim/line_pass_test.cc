@@ -30,8 +30,11 @@ struct PassThreadsCase {
 };
 
 const PassThreadsCase kPassThreadsCases[] = {
-    {"asked_for", 3, 2, 10, 5, 3},
-    {"asked_for_more_than_lines", 8, 2, 3, 5, 3},
+    {"asked_for", 3, 4, 10, 5, 3},
+    {"asked_for_more_than_lines", 8, 16, 3, 5, 3},
+    // No more than the cores, where they are known.
+    {"asked_for_more_than_cores", 4000, 2, 100'000, 5, 2},
+    {"asked_for_cores_unknown", 3, 0, 10, 5, 3},
     {"asked_for_no_lines", 4, 2, 0, 5, 1},
     {"default_small", 0, 4, 1000, 1000, 1},
     {"default_just_below", 0, 4, 3999, 1000, 1},
@@ -62,7 +65,9 @@ struct BesideCase {
 };
 
 const BesideCase kBesideCases[] = {
-    {"asked_for_two", 2, 1, 32'000, 1'048'576, true},
+    {"asked_for_two", 2, 2, 32'000, 1'048'576, true},
+    {"asked_for_two_on_one_core", 2, 1, 32'000, 1'048'576, false},
+    {"asked_for_two_cores_unknown", 2, 0, 32'000, 1'048'576, true},
     {"asked_for_one", 1, 4, 1'000'000, 100'000'000, false},
     {"default_two_cores", 0, 2, 32'000, 1'048'576, true},
     {"default_one_core", 0, 1, 1'000'000, 100'000'000, false},
