@@ -1,6 +1,10 @@
 #include "platform/console.h"
 
 void Console::Print(std::string_view text) {
+  if (!quiet_) PrintError(text);
+}
+
+void Console::PrintError(std::string_view text) {
   if (capture_ != nullptr) {
     capture_->append(text);
     return;
@@ -11,6 +15,7 @@ void Console::Print(std::string_view text) {
 }
 
 void PauseBeforeExit(Console& console) {
+  if (console.quiet()) return;
   console.Print("Press <Enter> to quit");
   std::fflush(stdout);
   std::getchar();

@@ -16,7 +16,15 @@ class Console {
   /// Appends to `capture` instead (for tests).
   explicit Console(std::string* capture) : capture_(capture) {}
 
+  /// Progress, counts and notes: nothing once quiet.
   void Print(std::string_view text);
+  /// An error's message and hint: printed even when quiet.
+  void PrintError(std::string_view text);
+
+  /// From now on prints only errors (--quiet): a script or an editor that
+  /// calls the tool reads its exit code, and the message when it fails.
+  void Quiet() { quiet_ = true; }
+  bool quiet() const { return quiet_; }
 
  private:
   // Shows `text` on the terminal the platform's own way, where bytes
@@ -27,11 +35,12 @@ class Console {
 
   std::string* capture_ = nullptr;
   bool flush_each_ = false;
+  bool quiet_ = false;
 };
 
 /// Prints "Press <Enter> to quit" and waits for one character on standard
 /// input, which is discarded; returns at once when the input is at its end
-/// or closed.
+/// or closed. A quiet console neither prints nor waits.
 void PauseBeforeExit(Console& console);
 
 #endif  // VANTREL_PLATFORM_CONSOLE_H_

@@ -704,6 +704,15 @@ case_trimmed_write_error_keeps_outputs() {  # wine
   expect_devices_intact
 }
 
+case_picture_write_error_keeps_outputs() {
+  # The picture's name says SVG; its file is /dev/full, through a link.
+  setup
+  ln -s /dev/full full.svg
+  expect_failure_keeps_folder 2 "${until_writing}Can't write file\nfull.svg\nPress <Enter> to quit" \
+    --picture full.svg surface.ldr lines.ldr trimmed.ldr removed.ldr
+  expect_devices_intact
+}
+
 case_removed_read_only_keeps_trimmed() {
   # Refused after the trimmed line file is made: that one is discarded.
   as_unprivileged_user
@@ -1081,7 +1090,10 @@ make_mix() {  # 1|2
   make_older_outputs
   if [ "$1" = 1 ]; then
     ln removed.ldr removed-link.ldr
-    mix_args=(--picture /dev/null surface.ldr lines.ldr trimmed.ldr removed.ldr)
+    # A picture written as it comes: its name says SVG, its file is a
+    # device.
+    ln -s /dev/null null.svg
+    mix_args=(--picture null.svg surface.ldr lines.ldr trimmed.ldr removed.ldr)
   else
     # The replaced file is moved before the new one: when the new one's
     # move fails, the old file comes back.
@@ -1097,7 +1109,7 @@ expect_mix_complete() {  # 1|2
   expect_file removed.ldr "$base/expected/removed.ldr"
   if [ "$1" = 1 ]; then
     expect_file removed-link.ldr "$base/expected/removed.ldr"
-    expect_only surface.ldr lines.ldr trimmed.ldr removed.ldr removed-link.ldr
+    expect_only surface.ldr lines.ldr trimmed.ldr removed.ldr removed-link.ldr null.svg
   else
     expect_file trimmed-link.ldr "$base/expected/trimmed.ldr"
     grep -q '^<svg ' picture.svg || fail "picture.svg is not a picture"

@@ -19,6 +19,10 @@ constexpr OptionRow kOptions[] = {
     {.name = "--version",
      .help = "show the version and quit",
      .set = [](CommandLine& c, const OptionValue&) { c.version = true; }},
+    {.short_name = "-q",
+     .name = "--quiet",
+     .help = "print nothing but an error's message and hint",
+     .set = [](CommandLine& c, const OptionValue&) { c.quiet = true; }},
     {.short_name = "-L",
      .name = "--library",
      .argument = OptionArgument::kFolder,
@@ -158,6 +162,19 @@ bool ReadCount(std::string_view text, int& count) {
   return true;
 }
 
+// Whether `path` ends in ".svg", in any case: the picture is SVG, and a
+// name like out.ldr is a slip that would put SVG where LDraw is expected.
+bool NamedSvg(std::string_view path) {
+  constexpr std::string_view kSvg = ".svg";
+  if (path.size() < kSvg.size()) return false;
+  const std::string_view end = path.substr(path.size() - kSvg.size());
+  for (std::size_t i = 0; i < kSvg.size(); ++i) {
+    const char c = end[i];
+    if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != kSvg[i]) return false;
+  }
+  return true;
+}
+
 // The row of `arg`, written as a name or as "--name=value" (then `equals`
 // is the value); null for an argument that names no option.
 const OptionRow* RowOf(std::string_view arg, const char*& equals) {
@@ -260,6 +277,9 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
   for (; i < argc; ++i) command.paths.push_back(argv[i]);
   if (command.settings.inline_files && command.settings.library == nullptr)
     command.error = "--inline needs --library\n";
+  else if (command.settings.picture_path != nullptr &&
+           !NamedSvg(command.settings.picture_path))
+    command.error = "The picture is an SVG file: name it .svg\n";
   return command;
 }
 

@@ -17,6 +17,7 @@ struct CommandLine {
   RunSettings settings;
   bool help = false;     // -h, --help
   bool version = false;  // --version
+  bool quiet = false;    // -q, --quiet: nothing printed but errors
   /// The options given, by their row in the option table (Options()): the
   /// argument of the last one given, or for an option without one the
   /// argument that named it; null where not given. For the caption.

@@ -36,6 +36,7 @@ struct CommandLineCase {
   int jobs = 0;
   const char* picture = nullptr;  // --picture: the file; null: none
   bool inline_files = false;
+  bool quiet = false;
 };
 
 const CommandLineCase kCommandLineCases[] = {
@@ -82,7 +83,7 @@ const CommandLineCase kCommandLineCases[] = {
      .args = {"--only-crossings", "--no-limits", "-L", "d", "s", "l", "t",
               "--compact", "--conditional-lines", "--split", "--behind",
               "-j", "5", "--picture", "p.svg", "--inline", "r", "-h",
-              "--version"},
+              "--version", "-q"},
      .paths = {"s", "l", "t", "r"},
      .library = "d",
      .only_crossings = true,
@@ -95,7 +96,8 @@ const CommandLineCase kCommandLineCases[] = {
      .behind = true,
      .jobs = 5,
      .picture = "p.svg",
-     .inline_files = true},
+     .inline_files = true,
+     .quiet = true},
     {"compact", {"--compact", "s", "l", "t"}, {"s", "l", "t"}, nullptr, false,
      false, false, false, "", true},
     {"compact_among_others",
@@ -228,9 +230,32 @@ const CommandLineCase kCommandLineCases[] = {
      .paths = {"s"},
      .picture = "a b.svg"},
     {.name = "picture_file_starting_with_dash",
-     .args = {"--picture", "--no-limits", "s"},
+     .args = {"--picture", "--no-limits.svg", "s"},
      .paths = {"s"},
-     .picture = "--no-limits"},
+     .picture = "--no-limits.svg"},
+    // The picture is SVG: its name says so, in any case.
+    {.name = "picture_named_in_capitals",
+     .args = {"--picture", "RUN.SvG", "s"},
+     .paths = {"s"},
+     .picture = "RUN.SvG"},
+    {.name = "picture_named_svg_alone",
+     .args = {"--picture=.svg", "s"},
+     .paths = {"s"},
+     .picture = ".svg"},
+    {.name = "picture_named_ldr",
+     .args = {"--picture", "out.ldr", "s"},
+     .error = "The picture is an SVG file: name it .svg\n"},
+    {.name = "picture_named_svg_without_dot",
+     .args = {"--picture", "outsvg", "s"},
+     .error = "The picture is an SVG file: name it .svg\n"},
+    {.name = "picture_named_svg_then_more",
+     .args = {"--picture", "out.svg.ldr", "s"},
+     .error = "The picture is an SVG file: name it .svg\n"},
+    {.name = "quiet_short", .args = {"-q", "s"}, .paths = {"s"}, .quiet = true},
+    {.name = "quiet_long_after_paths",
+     .args = {"s", "--quiet"},
+     .paths = {"s"},
+     .quiet = true},
     {.name = "picture_among_others",
      .args = {"-L", "d", "--picture", "p.svg", "--no-limits", "s"},
      .paths = {"s"},
@@ -293,6 +318,7 @@ TEST_P(CommandLineTest, ReadsOptionsAndPaths) {
   EXPECT_EQ(set.numbers == NumberStyle::kCompact, c.compact);
   EXPECT_EQ(got.help, c.help);
   EXPECT_EQ(got.version, c.version);
+  EXPECT_EQ(got.quiet, c.quiet);
   EXPECT_EQ(set.reading.conditional_lines == ConditionalLines::kLines,
             c.conditional_lines);
   EXPECT_EQ(set.pass.cut == CutMode::kSplit, c.split);
@@ -319,8 +345,10 @@ TEST(OptionTableTest, EveryRowIsReadByItsNames) {
     const OptionRow& row = rows[r];
     if (row.set == nullptr) continue;  // "--"
     const std::string name(row.name);
-    const std::string value =
-        row.argument == OptionArgument::kCount ? "7" : "v";
+    const std::string value = row.argument == OptionArgument::kCount ? "7"
+                              : row.argument == OptionArgument::kFile
+                                  ? "v.svg"
+                                  : "v";
     std::vector<std::vector<std::string>> writings = {{name}};
     if (!row.short_name.empty()) writings.push_back({std::string(row.short_name)});
     if (row.argument != OptionArgument::kNone) {

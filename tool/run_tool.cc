@@ -337,8 +337,9 @@ int RunTool(int argc, char** argv, Console& console) {
     console.Print(command.help ? Help() : "vantrel " VANTREL_VERSION "\n");
     return kExitSuccess;
   }
+  if (command.error.empty() && command.quiet) console.Quiet();
   if (const PhaseResult error = Run(command, console)) {
-    console.Print(error->message + error->hint);
+    console.PrintError(error->message + error->hint);
     return error->code;
   }
   return kExitSuccess;

@@ -144,6 +144,24 @@ TEST_F(RunToolTest, PrintsTheRunsMessages) {
             "See vantrel --help for the options\n");
 }
 
+// Quiet, a run prints nothing but an error's message and hint.
+TEST_F(RunToolTest, PrintsOnlyErrorsWhenQuiet) {
+  WriteAll(folder_ / "surface.ldr", "3 16 -1 0 -1 -1 0 3 3 0 -1\n");
+  WriteAll(folder_ / "lines.ldr", "2 24 0 -5 0 0 5 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n");
+  ASSERT_EQ(Run({"-q", "surface.ldr", "lines.ldr", "t.ldr"}), kExitSuccess);
+  EXPECT_EQ(printed_, "");
+  EXPECT_EQ(LineRecords(ReadAll(folder_ / "t.ldr")).size(), 1u);
+  EXPECT_EQ(Run({"surface.ldr", "--quiet", "lines.ldr", "no/such/t.ldr"}),
+            kExitFile);
+  EXPECT_EQ(printed_, "Can't create file\nno/such/t.ldr\n");
+  // A command line that doesn't read is an error like any other.
+  EXPECT_EQ(Run({"-q", "surface.ldr"}), kExitUsage);
+  EXPECT_EQ(printed_,
+            "Usage: Vantrel LdrawTriQuadFile LdrawLineFile "
+            "LdrawTrimmedLineFileOut [LdrawLineRemovedFile]\n"
+            "See vantrel --help for the options\n");
+}
+
 // Up to kPictureAllTrianglesUpTo triangles the picture draws them all;
 // past it, only those that cross a line as read. `count` triangles: one
 // without a plane first, one crossed by the line x = z = 0 at 10,000, and
@@ -166,9 +184,12 @@ TEST_P(RunToolPictureTest, DrawsTheTrianglesThatCrossALinePastTheLimit) {
                  "lines.ldr", "t.ldr"}),
             kExitSuccess);
   const std::string svg = ReadAll(folder_ / "p.svg");
-  EXPECT_NE(svg.find(">" + std::to_string(count) +
-                     " triangles, 1 line, 1 trim, 1 line written<"),
-            std::string::npos);
+  // Built without a literal before a temporary: GCC 12 warns falsely there
+  // (-Wrestrict).
+  std::string counts = std::to_string(count);
+  counts.insert(0, 1, '>');
+  counts.append(" triangles, 1 line, 1 trim, 1 line written<");
+  EXPECT_NE(svg.find(counts), std::string::npos);
   const bool past = count > kPictureAllTrianglesUpTo;
   EXPECT_EQ(svg.find(">More than 20000 triangles: only the 1 that cross a "
                      "line are drawn<") != std::string::npos,
