@@ -151,8 +151,10 @@ TEST_F(RunOutputsTest, CommitsWhatEachPlaceWrote) {
     EXPECT_EQ(ReadAll("old.ldr"), "old content\n");
     ASSERT_EQ(outputs.Commit(), std::nullopt);
   }
-  EXPECT_EQ(ReadAll("t.ldr"), "trimmed\n");
-  EXPECT_EQ(ReadAll("old.ldr"), "removed\n");
+  // Written as text: each line end the platform's.
+  const std::string end = kPlatformLineEnds == LineEnds::kCrLf ? "\r\n" : "\n";
+  EXPECT_EQ(ReadAll("t.ldr"), "trimmed" + end);
+  EXPECT_EQ(ReadAll("old.ldr"), "removed" + end);
   EXPECT_EQ(Names(folder_),
             (std::vector<std::string>{"in.ldr", "old.ldr", "t.ldr"}));
 }

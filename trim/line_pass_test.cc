@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cores.h"
 #include "testing/case_table.h"
 
 namespace {
@@ -133,6 +134,13 @@ TEST_P(LinePassReportTest, SixtyFourAtATimeThenTheRest) {
 
 VANTREL_CASE_TABLE(LinePassReportTest, ReportCase, kReportCases);
 
+// The threads a pass asked for `jobs` runs on here: no more than the cores
+// the process may use, where they are known.
+int ThreadsFor(int jobs) {
+  const int cores = UsableCores();
+  return cores > 0 && jobs > cores ? cores : jobs;
+}
+
 // On several threads a report counts the lines the other threads finished
 // meanwhile too: every report but the last has 64 lines or more, and they
 // come on the calling thread and add up to the lines.
@@ -150,7 +158,7 @@ TEST(LinePassTest, ReportsOnSeveralThreads) {
         if (std::this_thread::get_id() != caller) ++elsewhere;
       },
       nullptr, pieces);
-  EXPECT_EQ(pass.threads(), 3);
+  EXPECT_EQ(pass.threads(), ThreadsFor(3));
   EXPECT_EQ(elsewhere, 0);
   ASSERT_FALSE(reports.empty());
   std::size_t total = 0;
@@ -304,7 +312,7 @@ TEST(LinePassTest, PreparedBesideOrAfterTheSamePieces) {
                        pieces),
               1000);
     EXPECT_EQ(told, 1000u);
-    EXPECT_EQ(pass.threads(), jobs);
+    EXPECT_EQ(pass.threads(), ThreadsFor(jobs));
     EXPECT_EQ(pass.trimmer().kept_count(), 2 * kSide * kSide);
     ASSERT_EQ(pieces.size(), lines.size());
     for (std::size_t k = 0; k < lines.size(); ++k) {
