@@ -16,6 +16,10 @@ void Console::PrintError(std::string_view text) {
 
 void PauseBeforeExit(Console& console) {
   if (console.quiet()) return;
+  // The pause keeps a console window open until its message is read. From a
+  // file or a pipe, the character read would be someone else's (the next
+  // line of a script's loop), and an open pipe would hold the run for ever.
+  if (!StandardInputIsTerminal()) return;
   console.Print("Press <Enter> to quit");
   std::fflush(stdout);
   std::getchar();

@@ -38,9 +38,15 @@ class Console {
   bool quiet_ = false;
 };
 
-/// Prints "Press <Enter> to quit" and waits for one character on standard
-/// input, which is discarded; returns at once when the input is at its end
-/// or closed. A quiet console neither prints nor waits.
+/// Whether standard input is a terminal someone types at: on Windows a
+/// console (not NUL, a file or a pipe). Each platform's own
+/// (console_posix.cc, console_win32.cc).
+bool StandardInputIsTerminal();
+
+/// Where standard input is a terminal, prints "Press <Enter> to quit" and
+/// waits for one character on it, which is discarded; returns at once when
+/// the input is at its end or closed. Elsewhere (a file, a pipe, closed)
+/// prints and reads nothing. A quiet console neither prints nor waits.
 void PauseBeforeExit(Console& console);
 
 #endif  // VANTREL_PLATFORM_CONSOLE_H_

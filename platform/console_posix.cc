@@ -13,3 +13,5 @@ Console::Console() : flush_each_(isatty(fileno(stdout)) != 0) {
 }
 
 bool Console::ShowOnTerminal(std::string_view) { return false; }
+
+bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) != 0; }

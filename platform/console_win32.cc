@@ -21,3 +21,9 @@ bool Console::ShowOnTerminal(std::string_view text) {
   return n > 0 && WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), wide.data(),
                                 static_cast<DWORD>(n), &written, nullptr);
 }
+
+// Only a console has a mode; _isatty would call NUL a terminal too.
+bool StandardInputIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}

@@ -14,7 +14,8 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 file(COPY "${EXAMPLES_DIR}/surface.ldr" "${EXAMPLES_DIR}/lines.ldr"
      DESTINATION "${WORK_DIR}")
-# Standard input is empty, so that a pause on an error returns at once.
+# Standard input is an empty file, not a terminal: an error ends the run at
+# once, without the pause.
 file(WRITE "${WORK_DIR}.stdin" "")
 execute_process(
   COMMAND ${EMULATOR} "${VANTREL}" ${ARGS}

@@ -144,11 +144,11 @@ expect_base_outputs() {
   expect_no_stderr
 }
 
-# A refused output: its message and why, the pause, exit code 2, the inputs
-# as they were and no output created.
+# A refused output: its message and why, exit code 2, the inputs as they
+# were and no output created.
 expect_refused() {  # code path-in-message
   expect_code 2 "$1"
-  expect_stdout "Can't create file\n%s\nIt names an input or another output\nPress <Enter> to quit" "$2"
+  expect_stdout "Can't create file\n%s\nIt names an input or another output\n" "$2"
   expect_inputs_intact
   expect_absent trimmed.ldr removed.ldr
   expect_no_stderr
@@ -201,8 +201,8 @@ case_stdout_broken_pipe() {
 }
 
 case_stdout_broken_pipe_on_error() {
-  # The error message, then the prompt, are written and flushed into the
-  # broken pipe; the exit code is still the error's.
+  # The error message is written and flushed into the broken pipe; the
+  # exit code is still the error's.
   setup
   open_broken_pipe
   env --default-signal=PIPE timeout 60 "${vantrel[@]}" surface.ldr lines.ldr \
@@ -226,14 +226,16 @@ case_stdout_piped_to_head() {
 }
 
 # ------------------------------------------------------------------------
-# Standard input closed or at its end: the pause after an error returns at
-# once (the time limit of `tool` catches a pause that waits).
+# The pause after an error is for a terminal only. Standard input closed,
+# at its end, an open pipe, or a file or pipe with data in it: the run ends
+# at once after its message, with no prompt, and reads nothing (the time
+# limit of `tool` catches a pause that waits).
 
 case_pause_stdin_closed() {
   setup
   tool surface.ldr lines.ldr <&- >"$out"
   expect_code 1 $?
-  expect_stdout "Usage: Vantrel LdrawTriQuadFile LdrawLineFile LdrawTrimmedLineFileOut [LdrawLineRemovedFile]\nSee vantrel --help for the options\nPress <Enter> to quit"
+  expect_stdout "Usage: Vantrel LdrawTriQuadFile LdrawLineFile LdrawTrimmedLineFileOut [LdrawLineRemovedFile]\nSee vantrel --help for the options\n"
   expect_no_stderr
 }
 
@@ -244,40 +246,110 @@ case_pause_stdin_at_end() {
     : >"$work.empty"
     tool surface.ldr lines.ldr nofolder/trimmed.ldr <"$input" >"$out"
     expect_code 2 $?
-    expect_stdout "Can't create file\nnofolder/trimmed.ldr\nPress <Enter> to quit"
+    expect_stdout "Can't create file\nnofolder/trimmed.ldr\n"
   done
   # An empty pipe whose writer has gone.
   : | tool surface.ldr lines.ldr nofolder/trimmed.ldr >"$out"
   expect_code 2 "${PIPESTATUS[1]}"
-  expect_stdout "Can't create file\nnofolder/trimmed.ldr\nPress <Enter> to quit"
+  expect_stdout "Can't create file\nnofolder/trimmed.ldr\n"
   expect_no_stderr
 }
 
-# The pause reads standard input: with a regular file as standard input,
-# shared with the command that follows, the tool takes its character from
-# the file and what it leaves is the rest of it. A successful run reads
-# nothing. (The C library reads ahead, but at the exit gives back what it
-# read beyond the character taken, where the input can seek; so the rest is
-# expected to be all but the first byte, and no less than a proper suffix.)
-case_pause_reads_standard_input() {
+# A pipe whose writer stays, with nothing in it: a read would wait for ever.
+case_pause_stdin_open_pipe() {
+  setup
+  rm -f "$work.fifo"
+  mkfifo "$work.fifo"
+  # Opened for reading and writing, the FIFO has a writer that this script
+  # holds until the run has ended.
+  exec 3<>"$work.fifo"
+  tool surface.ldr lines.ldr nofolder/trimmed.ldr <"$work.fifo" >"$out"
+  expect_code 2 $?
+  exec 3>&-
+  rm -f "$work.fifo"
+  expect_stdout "Can't create file\nnofolder/trimmed.ldr\n"
+  expect_no_stderr
+}
+
+# Standard input shared with the commands that follow: a file, and a
+# script's loop that reads its lines from a pipe and runs the tool on each.
+# A failed run leaves every byte to the next reader.
+case_pause_leaves_standard_input() {
   setup
   printf '\nthe next command reads this\n' >"$work.input"
   { tool surface.ldr lines.ldr nofolder/trimmed.ldr >"$out"; echo $? >"$work.code"; cat >"$work.left"; } <"$work.input"
   expect_code 2 "$(cat "$work.code")"
-  expect_stdout "Can't create file\nnofolder/trimmed.ldr\nPress <Enter> to quit"
-  local input left
-  input=$(cat "$work.input"; echo x)
-  left=$(cat "$work.left"; echo x)
-  if [ "$left" = "$input" ]; then
-    fail "the pause read nothing from standard input"
-  elif [ "${input%"$left"}" = "$input" ]; then
-    fail "what the pause left is not the end of the input: $(od -c "$work.left" | head -5)"
-  fi
+  expect_stdout "Can't create file\nnofolder/trimmed.ldr\n"
+  expect_file "$work.left" "$work.input"
+  # Each of the three names fails (no folder): three runs, each its message.
+  rm -f "$out" "$work.code"
+  printf 'a\nb\nc\n' | while read -r stem; do
+    tool surface.ldr lines.ldr "nofolder/$stem.ldr" >>"$out"
+    echo $? >>"$work.code"
+  done
+  [ "$(cat "$work.code")" = "$(printf '2\n2\n2')" ] ||
+    fail "the loop's exit codes: $(tr '\n' ' ' <"$work.code"), expected 2 2 2"
+  expect_stdout "Can't create file\nnofolder/a.ldr\nCan't create file\nnofolder/b.ldr\nCan't create file\nnofolder/c.ldr\n"
   # A successful run leaves standard input alone.
   { tool surface.ldr lines.ldr trimmed.ldr removed.ldr >"$out"; echo $? >"$work.code"; cat >"$work.left"; } <"$work.input"
   expect_code 0 "$(cat "$work.code")"
   expect_file "$work.left" "$work.input"
   expect_base_outputs
+}
+
+# On a terminal, a failed run shows its message and "Press <Enter> to
+# quit", and waits; Enter ends it with the error's code. tmux gives the run
+# a terminal of its own (on a server of this case's own, ended after it).
+case_pause_on_terminal() {
+  command -v tmux >/dev/null || skip "needs tmux, to run the tool on a terminal"
+  setup
+  local server=vantrel-fault-$$ tries
+  rm -f "$work.code"
+  # The run, from a script of its own: tmux hands its command to sh.
+  {
+    # shellcheck disable=SC2016
+    echo 'cd "$1" || exit 2; shift'
+    printf '%q ' "${vantrel[@]}" surface.ldr lines.ldr nofolder/trimmed.ldr
+    printf '2>%q\n' "$err"
+    printf 'echo $? >%q\n' "$work.code"
+  } >"$work.run"
+  # The pane stays when the run has ended, to show what it printed.
+  echo 'set -g remain-on-exit on' >"$work.tmux.conf"
+  tmux -L "$server" -f "$work.tmux.conf" new-session -d -x 120 -y 10 \
+    "bash $(printf %q "$work.run") $(printf %q "$work")" || {
+    tmux -L "$server" kill-server 2>/dev/null
+    skip "tmux can't start a session here"
+  }
+  # The pane as the run left it; trailing blank lines cut.
+  pane() {
+    tmux -L "$server" capture-pane -p -S - -t 0 2>/dev/null | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'
+  }
+  local prompted="Can't create file
+nofolder/trimmed.ldr
+Press <Enter> to quit"
+  tries=0
+  until [ "$(pane)" = "$prompted" ] || [ -e "$work.code" ] || [ "$tries" = 300 ]; do
+    tries=$((tries + 1))
+    sleep 0.1
+  done
+  if [ "$(pane)" != "$prompted" ]; then
+    fail "the terminal shows, not the message and the prompt: $(pane | od -c | head -20)"
+  else
+    # A moment more: a run that didn't wait would have ended by now.
+    sleep 0.3
+    [ ! -e "$work.code" ] || fail "the run ended without waiting for Enter"
+    tmux -L "$server" send-keys -t 0 Enter
+    tries=0
+    until [ -s "$work.code" ] || [ "$tries" = 300 ]; do
+      tries=$((tries + 1))
+      sleep 0.1
+    done
+    expect_code 2 "$(cat "$work.code" 2>/dev/null || echo none)"
+  fi
+  tmux -L "$server" kill-server 2>/dev/null
+  expect_inputs_intact
+  expect_absent nofolder trimmed.ldr
+  expect_no_stderr
 }
 
 # ------------------------------------------------------------------------
@@ -326,7 +398,7 @@ case_line_file_unreadable() {
   local code=$?
   chmod u+r lines.ldr
   expect_code 2 "$code"
-  expect_stdout "Can't open file\nlines.ldr\nPress <Enter> to quit"
+  expect_stdout "Can't open file\nlines.ldr\n"
   expect_inputs_intact
   expect_absent trimmed.ldr removed.ldr
   expect_no_stderr
@@ -340,7 +412,7 @@ case_surface_file_unreadable() {
   local code=$?
   chmod u+r surface.ldr
   expect_code 2 "$code"
-  expect_stdout "Can't open file\nsurface.ldr\nPress <Enter> to quit"
+  expect_stdout "Can't open file\nsurface.ldr\n"
   expect_inputs_intact
   expect_absent trimmed.ldr removed.ldr
   expect_no_stderr
@@ -353,7 +425,7 @@ case_trimmed_file_read_only() {
   chmod a-w trimmed.ldr
   tool surface.ldr lines.ldr trimmed.ldr removed.ldr </dev/null >"$out"
   expect_code 2 $?
-  expect_stdout "Can't create file\ntrimmed.ldr\nPress <Enter> to quit"
+  expect_stdout "Can't create file\ntrimmed.ldr\n"
   [ "$(cat trimmed.ldr)" = "0 an older file" ] || fail "trimmed.ldr was changed"
   expect_inputs_intact
   expect_absent removed.ldr
@@ -373,7 +445,7 @@ case_subfile_unreadable() {
   local code=$?
   chmod u+r lib/parts/sub.dat
   expect_code 2 "$code"
-  expect_stdout "Can't open file\nlib/parts/sub.dat\nPress <Enter> to quit"
+  expect_stdout "Can't open file\nlib/parts/sub.dat\n"
   expect_absent trimmed.ldr removed.ldr
   expect_no_stderr
 }
@@ -475,7 +547,7 @@ case_trimmed_is_symbolic_link_to_subfile() {
   tool --library lib surface.ldr lines.ldr link.ldr </dev/null >"$out"
   local code=$?
   expect_code 2 "$code"
-  expect_stdout "Can't create file\nlink.ldr\nIt names an input or another output\nPress <Enter> to quit"
+  expect_stdout "Can't create file\nlink.ldr\nIt names an input or another output\n"
   expect_file lib/p/sub.dat "$work.sub"
   expect_absent trimmed.ldr removed.ldr
   expect_no_stderr
@@ -541,7 +613,7 @@ case_1001st_line_after_100000_comments() {
   echo '2 16 0 0 0 0 10 0' >>lines.ldr
   tool surface.ldr lines.ldr trimmed.ldr removed.ldr </dev/null >"$out"
   expect_code 3 $?
-  expect_stdout "\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\nToo many lines in file 2\nAt most 1000 lines; --no-limits allows 10000000\nPress <Enter> to quit"
+  expect_stdout "\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\nToo many lines in file 2\nAt most 1000 lines; --no-limits allows 10000000\n"
   expect_only surface.ldr lines.ldr
   expect_no_stderr
 }
@@ -593,7 +665,7 @@ until_writing=$'\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Li
 case_triangle_limit_keeps_outputs() {  # wine
   setup
   yes '3 16 -1 5 -1 -1 5 3 3 5 -1' | head -n 1001 >surface.ldr
-  expect_failure_keeps_folder 3 "\nRead Tri/Quad file...\nToo many triangles in file 1\nAt most 1000 triangles; --no-limits allows 10000000\nPress <Enter> to quit" \
+  expect_failure_keeps_folder 3 "\nRead Tri/Quad file...\nToo many triangles in file 1\nAt most 1000 triangles; --no-limits allows 10000000\n" \
     surface.ldr lines.ldr trimmed.ldr removed.ldr
 }
 
@@ -601,7 +673,7 @@ case_line_limit_keeps_outputs() {  # wine
   # The removed-line file has had the records before the limit.
   setup
   yes '2 16 0 0 0 0 10 0' | head -n 1000 >>lines.ldr
-  expect_failure_keeps_folder 3 "\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\nToo many lines in file 2\nAt most 1000 lines; --no-limits allows 10000000\nPress <Enter> to quit" \
+  expect_failure_keeps_folder 3 "\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\nToo many lines in file 2\nAt most 1000 lines; --no-limits allows 10000000\n" \
     surface.ldr lines.ldr trimmed.ldr removed.ldr
 }
 
@@ -629,7 +701,7 @@ case_subfile_unreadable_keeps_outputs() {
   echo '3 16 0 0 0 1 0 0 0 1 0' >"$work.lib/parts/sub.dat"
   echo '1 16 0 0 0 1 0 0 0 1 0 0 0 1 SUB.DAT' >surface.ldr
   chmod a-r "$work.lib/parts/sub.dat"
-  expect_failure_keeps_folder 2 "Can't open file\n$work.lib/parts/sub.dat\nPress <Enter> to quit" \
+  expect_failure_keeps_folder 2 "Can't open file\n$work.lib/parts/sub.dat\n" \
     -L "$work.lib" surface.ldr lines.ldr trimmed.ldr removed.ldr
   rm -rf "$work.lib"
 }
@@ -670,7 +742,7 @@ surface_read_fails_run() {  # older-outputs(yes|no)
     sleep 0.1
   done
   expect_code 2 "$(cat "$work.code" 2>/dev/null)"
-  expect_stdout "\nRead Tri/Quad file...\nCan't open file\n/dev/stdin\nPress <Enter> to quit"
+  expect_stdout "\nRead Tri/Quad file...\nCan't open file\n/dev/stdin\n"
   expect_as_before
   expect_no_stderr
 }
@@ -692,14 +764,14 @@ expect_devices_intact() {
 
 case_removed_write_error_keeps_outputs() {  # wine
   setup
-  expect_failure_keeps_folder 2 "\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\nCan't write file\n/dev/full\nPress <Enter> to quit" \
+  expect_failure_keeps_folder 2 "\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\nCan't write file\n/dev/full\n" \
     surface.ldr lines.ldr trimmed.ldr /dev/full
   expect_devices_intact
 }
 
 case_trimmed_write_error_keeps_outputs() {  # wine
   setup
-  expect_failure_keeps_folder 2 "${until_writing}Can't write file\n/dev/full\nPress <Enter> to quit" \
+  expect_failure_keeps_folder 2 "${until_writing}Can't write file\n/dev/full\n" \
     surface.ldr lines.ldr /dev/full removed.ldr
   expect_devices_intact
 }
@@ -708,7 +780,7 @@ case_picture_write_error_keeps_outputs() {
   # The picture's name says SVG; its file is /dev/full, through a link.
   setup
   ln -s /dev/full full.svg
-  expect_failure_keeps_folder 2 "${until_writing}Can't write file\nfull.svg\nPress <Enter> to quit" \
+  expect_failure_keeps_folder 2 "${until_writing}Can't write file\nfull.svg\n" \
     --picture full.svg surface.ldr lines.ldr trimmed.ldr removed.ldr
   expect_devices_intact
 }
@@ -722,7 +794,7 @@ case_removed_read_only_keeps_trimmed() {
   snapshot
   tool surface.ldr lines.ldr trimmed.ldr removed.ldr </dev/null >"$out"
   expect_code 2 $?
-  expect_stdout "Can't create file\nremoved.ldr\nPress <Enter> to quit"
+  expect_stdout "Can't create file\nremoved.ldr\n"
   expect_as_before
   expect_no_stderr
 }
@@ -793,7 +865,7 @@ held_open_run() {  # the output held
   wait "$holder"
   rm -f "$work.hold"
   expect_code 2 "$code"
-  expect_stdout "${until_writing}Can't write file\n$1\nPress <Enter> to quit"
+  expect_stdout "${until_writing}Can't write file\n$1\n"
   expect_as_before
 }
 
@@ -880,11 +952,11 @@ case_trimmed_to_stdout() {
 # is read: an input that can't be opened isn't even looked at.
 case_empty_output_path_refused() {  # wine
   setup
-  expect_failure_keeps_folder 2 "Can't create file\n\nPress <Enter> to quit" \
+  expect_failure_keeps_folder 2 "Can't create file\n\n" \
     surface.ldr lines.ldr trimmed.ldr ""
-  expect_failure_keeps_folder 2 "Can't create file\n\nPress <Enter> to quit" \
+  expect_failure_keeps_folder 2 "Can't create file\n\n" \
     surface.ldr lines.ldr "" removed.ldr
-  expect_failure_keeps_folder 2 "Can't create file\n\nPress <Enter> to quit" \
+  expect_failure_keeps_folder 2 "Can't create file\n\n" \
     missing.ldr lines.ldr trimmed.ldr ""
 }
 
@@ -1056,14 +1128,14 @@ case_output_in_folder_without_new_files_kept_on_failure() {
   snapshot
   tool_as_runner surface.ldr lines.ldr out/o.ldr missing/r.ldr </dev/null >"$out"
   expect_code 2 $?
-  expect_stdout "Can't create file\nmissing/r.ldr\nPress <Enter> to quit"
+  expect_stdout "Can't create file\nmissing/r.ldr\n"
   expect_as_before
   expect_no_stderr
   yes '3 16 -1 5 -1 -1 5 3 3 5 -1' | head -n 1001 >surface.ldr
   snapshot
   tool_as_runner surface.ldr lines.ldr out/o.ldr </dev/null >"$out"
   expect_code 3 $?
-  expect_stdout "\nRead Tri/Quad file...\nToo many triangles in file 1\nAt most 1000 triangles; --no-limits allows 10000000\nPress <Enter> to quit"
+  expect_stdout "\nRead Tri/Quad file...\nToo many triangles in file 1\nAt most 1000 triangles; --no-limits allows 10000000\n"
   expect_as_before
   expect_no_stderr
 }

@@ -25,7 +25,8 @@
 #                    must stay as it was.
 # Everything else in the case folder (files and sub-folders) is copied into
 # WORK_DIR, which is emptied first; the executable runs there, with standard
-# input read from an empty file so that its pause on errors returns at once.
+# input read from an empty file: not a terminal, so an error ends the run at
+# once, without the pause.
 #
 # With PYTHON, the picture of a run that ends with code 0 (the file after
 # --picture, or in --picture=FILE) is parsed by an XML parser and must be a

@@ -2,8 +2,8 @@
 #include "tool/run_error.h"
 #include "tool/run_tool.h"
 
-// Runs the tool; after an error, waits for Enter before the window that
-// shows the message can close.
+// Runs the tool; after an error, where standard input is a terminal, waits
+// for Enter before the window that shows the message can close.
 static int RunAndPause(int argc, char** argv) {
   Console console;
   const int code = RunTool(argc, argv, console);
