@@ -244,12 +244,12 @@ case_pause_stdin_at_end() {
     : >"$work.empty"
     tool surface.ldr lines.ldr nofolder/trimmed.ldr <"$input" >"$out"
     expect_code 2 $?
-    expect_stdout "Can't create file\nnofolder/trimmed.ldr\nPress <Enter> to quit"
+    expect_stdout "Can't create file\nnofolder/trimmed.ldr\nNo such folder: nofolder\nPress <Enter> to quit"
   done
   # An empty pipe whose writer has gone.
   : | tool surface.ldr lines.ldr nofolder/trimmed.ldr >"$out"
   expect_code 2 "${PIPESTATUS[1]}"
-  expect_stdout "Can't create file\nnofolder/trimmed.ldr\nPress <Enter> to quit"
+  expect_stdout "Can't create file\nnofolder/trimmed.ldr\nNo such folder: nofolder\nPress <Enter> to quit"
   expect_no_stderr
 }
 
@@ -264,7 +264,7 @@ case_pause_reads_standard_input() {
   printf '\nthe next command reads this\n' >"$work.input"
   { tool surface.ldr lines.ldr nofolder/trimmed.ldr >"$out"; echo $? >"$work.code"; cat >"$work.left"; } <"$work.input"
   expect_code 2 "$(cat "$work.code")"
-  expect_stdout "Can't create file\nnofolder/trimmed.ldr\nPress <Enter> to quit"
+  expect_stdout "Can't create file\nnofolder/trimmed.ldr\nNo such folder: nofolder\nPress <Enter> to quit"
   local input left
   input=$(cat "$work.input"; echo x)
   left=$(cat "$work.left"; echo x)
@@ -718,6 +718,29 @@ case_removed_read_only_keeps_trimmed() {
   expect_no_stderr
 }
 
+# An output that can't be created though its folder is there (one that
+# takes no new file), or whose folder can't be told to be there or not (it
+# lies in a folder that can't be searched): no hint that the folder is
+# missing.
+case_output_folder_not_missing_has_no_hint() {
+  as_unprivileged_user
+  setup
+  mkdir full locked locked/sub
+  chmod a-w full
+  chmod a-x locked
+  tool surface.ldr lines.ldr full/trimmed.ldr </dev/null >"$out"
+  expect_code 2 $?
+  expect_stdout "Can't create file\nfull/trimmed.ldr\nPress <Enter> to quit"
+  tool surface.ldr lines.ldr locked/sub/trimmed.ldr </dev/null >"$out"
+  local code=$?
+  chmod u+wx full locked
+  expect_code 2 "$code"
+  expect_stdout "Can't create file\nlocked/sub/trimmed.ldr\nPress <Enter> to quit"
+  expect_inputs_intact
+  expect_only surface.ldr lines.ldr full locked locked/sub
+  expect_no_stderr
+}
+
 # A run interrupted while its outputs are made: the line file is a pipe
 # that this script keeps open, so the run waits in it. The first 16 KiB
 # (the block read ahead when the file is opened) are comments.
@@ -1047,7 +1070,7 @@ case_output_in_folder_without_new_files_kept_on_failure() {
   snapshot
   tool_as_runner surface.ldr lines.ldr out/o.ldr missing/r.ldr </dev/null >"$out"
   expect_code 2 $?
-  expect_stdout "Can't create file\nmissing/r.ldr\nPress <Enter> to quit"
+  expect_stdout "Can't create file\nmissing/r.ldr\nNo such folder: missing\nPress <Enter> to quit"
   expect_as_before
   expect_no_stderr
   yes '3 16 -1 5 -1 -1 5 3 3 5 -1' | head -n 1001 >surface.ldr
