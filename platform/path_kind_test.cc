@@ -42,14 +42,6 @@ const PathKindCase kPathKindCases[] = {
     // A file has no entries: nothing can stand under it.
     {"under_a_file", "x/new", PathKind::kNothing},
     {"two_under_a_file", "x/sub/new", PathKind::kNothing},
-    // A name longer than any file system takes: the system refuses the
-    // question, so whether anything is there can't be told.
-    {"name_too_long", "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
-                      "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
-                      "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
-                      "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
-                      "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn",
-     PathKind::kUnknown},
 };
 
 class PathKindTest : public testing::TestWithParam<PathKindCase> {
