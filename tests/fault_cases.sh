@@ -246,12 +246,12 @@ case_pause_stdin_at_end() {
     : >"$work.empty"
     tool surface.ldr lines.ldr nofolder/trimmed.ldr <"$input" >"$out"
     expect_code 2 $?
-    expect_stdout "Can't create file\nnofolder/trimmed.ldr\n"
+    expect_stdout "Can't create file\nnofolder/trimmed.ldr\nNo such folder: nofolder\n"
   done
   # An empty pipe whose writer has gone.
   : | tool surface.ldr lines.ldr nofolder/trimmed.ldr >"$out"
   expect_code 2 "${PIPESTATUS[1]}"
-  expect_stdout "Can't create file\nnofolder/trimmed.ldr\n"
+  expect_stdout "Can't create file\nnofolder/trimmed.ldr\nNo such folder: nofolder\n"
   expect_no_stderr
 }
 
@@ -267,7 +267,7 @@ case_pause_stdin_open_pipe() {
   expect_code 2 $?
   exec 3>&-
   rm -f "$work.fifo"
-  expect_stdout "Can't create file\nnofolder/trimmed.ldr\n"
+  expect_stdout "Can't create file\nnofolder/trimmed.ldr\nNo such folder: nofolder\n"
   expect_no_stderr
 }
 
@@ -279,7 +279,7 @@ case_pause_leaves_standard_input() {
   printf '\nthe next command reads this\n' >"$work.input"
   { tool surface.ldr lines.ldr nofolder/trimmed.ldr >"$out"; echo $? >"$work.code"; cat >"$work.left"; } <"$work.input"
   expect_code 2 "$(cat "$work.code")"
-  expect_stdout "Can't create file\nnofolder/trimmed.ldr\n"
+  expect_stdout "Can't create file\nnofolder/trimmed.ldr\nNo such folder: nofolder\n"
   expect_file "$work.left" "$work.input"
   # Each of the three names fails (no folder): three runs, each its message.
   rm -f "$out" "$work.code"
@@ -289,7 +289,7 @@ case_pause_leaves_standard_input() {
   done
   [ "$(cat "$work.code")" = "$(printf '2\n2\n2')" ] ||
     fail "the loop's exit codes: $(tr '\n' ' ' <"$work.code"), expected 2 2 2"
-  expect_stdout "Can't create file\nnofolder/a.ldr\nCan't create file\nnofolder/b.ldr\nCan't create file\nnofolder/c.ldr\n"
+  expect_stdout "Can't create file\nnofolder/a.ldr\nNo such folder: nofolder\nCan't create file\nnofolder/b.ldr\nNo such folder: nofolder\nCan't create file\nnofolder/c.ldr\nNo such folder: nofolder\n"
   # A successful run leaves standard input alone.
   { tool surface.ldr lines.ldr trimmed.ldr removed.ldr >"$out"; echo $? >"$work.code"; cat >"$work.left"; } <"$work.input"
   expect_code 0 "$(cat "$work.code")"
@@ -326,6 +326,7 @@ case_pause_on_terminal() {
   }
   local prompted="Can't create file
 nofolder/trimmed.ldr
+No such folder: nofolder
 Press <Enter> to quit"
   tries=0
   until [ "$(pane)" = "$prompted" ] || [ -e "$work.code" ] || [ "$tries" = 300 ]; do
@@ -799,6 +800,29 @@ case_removed_read_only_keeps_trimmed() {
   expect_no_stderr
 }
 
+# An output that can't be created though its folder is there (one that
+# takes no new file), or whose folder can't be told to be there or not (it
+# lies in a folder that can't be searched): no hint that the folder is
+# missing.
+case_output_folder_not_missing_has_no_hint() {
+  as_unprivileged_user
+  setup
+  mkdir full locked locked/sub
+  chmod a-w full
+  chmod a-x locked
+  tool surface.ldr lines.ldr full/trimmed.ldr </dev/null >"$out"
+  expect_code 2 $?
+  expect_stdout "Can't create file\nfull/trimmed.ldr\n"
+  tool surface.ldr lines.ldr locked/sub/trimmed.ldr </dev/null >"$out"
+  local code=$?
+  chmod u+wx full locked
+  expect_code 2 "$code"
+  expect_stdout "Can't create file\nlocked/sub/trimmed.ldr\n"
+  expect_inputs_intact
+  expect_only surface.ldr lines.ldr full locked locked/sub
+  expect_no_stderr
+}
+
 # A run interrupted while its outputs are made: the line file is a pipe
 # that this script keeps open, so the run waits in it. The first 16 KiB
 # (the block read ahead when the file is opened) are comments.
@@ -1128,7 +1152,7 @@ case_output_in_folder_without_new_files_kept_on_failure() {
   snapshot
   tool_as_runner surface.ldr lines.ldr out/o.ldr missing/r.ldr </dev/null >"$out"
   expect_code 2 $?
-  expect_stdout "Can't create file\nmissing/r.ldr\n"
+  expect_stdout "Can't create file\nmissing/r.ldr\nNo such folder: missing\n"
   expect_as_before
   expect_no_stderr
   yes '3 16 -1 5 -1 -1 5 3 3 5 -1' | head -n 1001 >surface.ldr

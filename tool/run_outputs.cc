@@ -1,10 +1,27 @@
 #include "tool/run_outputs.h"
 
+#include <string>
 #include <vector>
 
+#include "platform/find_file.h"
+#include "platform/path_kind.h"
 #include "platform/same_file.h"
 
 namespace {
+
+// "Can't create file" for the output at `path`, with the reason where it
+// is plain: its folder, as given, is not there (missing, a name on the way
+// to it missing or a file, or itself a file). Where that can't be told, or
+// the folder is there, it says no more.
+RunError CantCreateOutput(const char* path) {
+  RunError error = CantCreate(path);
+  const std::string folder = FolderOf(path);
+  if (folder.empty()) return error;  // the working folder
+  const PathKind kind = KindOfPath(folder.c_str());
+  if (kind == PathKind::kNothing || kind == PathKind::kOther)
+    error.hint = "No such folder: " + folder + "\n";
+  return error;
+}
 
 RunError Clash(const char* path) {
   RunError error = CantCreate(path);
@@ -40,7 +57,7 @@ PhaseResult RunOutputs::RefuseClashes(
 
 PhaseResult RunOutputs::Create() {
   for (Output& output : outputs_) {
-    if (!output.file.Create(output.path)) return CantCreate(output.path);
+    if (!output.file.Create(output.path)) return CantCreateOutput(output.path);
     output.writer.emplace(output.file.file());
   }
   return std::nullopt;

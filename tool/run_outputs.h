@@ -41,7 +41,9 @@ class RunOutputs {
   PhaseResult RefuseClashes(std::span<const std::string> inputs) const;
 
   /// Creates every output, in order; stops at the first that can't be
-  /// created ("Can't create file").
+  /// created ("Can't create file"), with the hint "No such folder: <folder>"
+  /// when the folder part of its path, as given, is not a folder that is
+  /// there.
   PhaseResult Create();
 
   /// Writes the output at `when` in one go, when the run has one there:

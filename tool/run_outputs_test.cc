@@ -185,9 +185,54 @@ TEST_F(RunOutputsTest, StopsAtTheFirstOutputThatCantBeCreated) {
     const PhaseResult got = outputs.Create();
     ASSERT_NE(got, std::nullopt);
     EXPECT_EQ(got->message, "Can't create file\nno such folder/r.ldr\n");
+    EXPECT_EQ(got->hint, "No such folder: no such folder\n");
     EXPECT_EQ(got->code, kExitFile);
   }
   EXPECT_EQ(Names(folder_), (std::vector<std::string>{"in.ldr", "old.ldr"}));
 }
+
+struct CreateHintCase {
+  const char* name;
+  const char* path;  // the output, relative to the test's folder
+  std::string hint;
+};
+
+// The test's folder holds the files in.ldr and old.ldr and the folders sub
+// and sub/inner. The hint names the whole folder part of the path as
+// given, whichever name on the way to it is missing; a file where a folder
+// should be is no folder either.
+const CreateHintCase kCreateHintCases[] = {
+    {"folder_missing", "nofolder/r.ldr", "No such folder: nofolder\n"},
+    {"first_of_two_folders_missing", "a/b/r.ldr", "No such folder: a/b\n"},
+    {"second_of_two_folders_missing", "sub/b/r.ldr",
+     "No such folder: sub/b\n"},
+    {"folder_is_a_file", "in.ldr/r.ldr", "No such folder: in.ldr\n"},
+    {"folder_under_a_file", "in.ldr/b/r.ldr", "No such folder: in.ldr/b\n"},
+    // The folder is there: the output itself is what can't be made.
+    {"output_is_a_folder", "sub", ""},
+    {"output_is_a_folder_in_a_folder", "sub/inner", ""},
+};
+
+class RunOutputsCreateHintTest
+    : public RunOutputsTest,
+      public testing::WithParamInterface<CreateHintCase> {};
+
+TEST_P(RunOutputsCreateHintTest, SaysWhenTheFolderIsNotThere) {
+  const CreateHintCase& c = GetParam();
+  fs::create_directories("sub/inner");
+  RunOutputs outputs;
+  outputs.Add(c.path, kWrite);
+  const PhaseResult got = outputs.Create();
+  ASSERT_NE(got, std::nullopt);
+  EXPECT_EQ(got->message, "Can't create file\n" + std::string(c.path) + "\n");
+  EXPECT_EQ(got->hint, c.hint);
+  EXPECT_EQ(got->code, kExitFile);
+  // Asking made no folder.
+  EXPECT_FALSE(fs::exists("nofolder"));
+  EXPECT_FALSE(fs::exists("a"));
+  EXPECT_FALSE(fs::exists("sub/b"));
+}
+
+VANTREL_CASE_TABLE(RunOutputsCreateHintTest, CreateHintCase, kCreateHintCases);
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ldraw/writer.h"
 #include "platform/console.h"
 #include "picture/picture.h"
+#include "platform/path_kind.h"
 #include "platform/text_file.h"
 #include "tool/options.h"
 #include "tool/run_outputs.h"
@@ -84,13 +85,21 @@ void PrintUnread(const UnreadRecords& unread, std::string_view file,
                     .append("\n"));
 }
 
+// "Can't open file" for the input at `path`, with the reason where it is
+// plain: the path names a folder. Asked only once opening has failed.
+RunError CantOpenInput(const char* path) {
+  RunError error = CantOpen(path);
+  if (KindOfPath(path) == PathKind::kFolder) error.hint = "It is a folder\n";
+  return error;
+}
+
 // Opens an input and reads ahead its first block, so that a path that can
 // be opened but not read (a directory) fails here, in the opening order.
 PhaseResult OpenInput(const char* path, Input& input) {
   input.file.reset(OpenFile(path, /*for_writing=*/false));
-  if (!input.file) return CantOpen(path);
+  if (!input.file) return CantOpenInput(path);
   input.reader.emplace(input.file.get());
-  if (!input.reader->Prime()) return CantOpen(path);
+  if (!input.reader->Prime()) return CantOpenInput(path);
   return std::nullopt;
 }
 

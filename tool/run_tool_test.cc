@@ -137,6 +137,9 @@ TEST_F(RunToolTest, PrintsTheRunsMessages) {
 
   EXPECT_EQ(Run({"surface.ldr", "missing.ldr", "t.ldr"}), kExitFile);
   EXPECT_EQ(printed_, "Can't open file\nmissing.ldr\n");
+  fs::create_directory(folder_ / "sub");
+  EXPECT_EQ(Run({"surface.ldr", "sub", "t.ldr"}), kExitFile);
+  EXPECT_EQ(printed_, "Can't open file\nsub\nIt is a folder\n");
   EXPECT_EQ(Run({"surface.ldr", "lines.ldr"}), kExitUsage);
   EXPECT_EQ(printed_,
             "Usage: Vantrel LdrawTriQuadFile LdrawLineFile "
