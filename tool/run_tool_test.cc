@@ -154,9 +154,11 @@ TEST_F(RunToolTest, PrintsOnlyErrorsWhenQuiet) {
   ASSERT_EQ(Run({"-q", "surface.ldr", "lines.ldr", "t.ldr"}), kExitSuccess);
   EXPECT_EQ(printed_, "");
   EXPECT_EQ(LineRecords(ReadAll(folder_ / "t.ldr")).size(), 1u);
+  // The hint is part of the error, quiet or not.
   EXPECT_EQ(Run({"surface.ldr", "--quiet", "lines.ldr", "no/such/t.ldr"}),
             kExitFile);
-  EXPECT_EQ(printed_, "Can't create file\nno/such/t.ldr\n");
+  EXPECT_EQ(printed_,
+            "Can't create file\nno/such/t.ldr\nNo such folder: no/such\n");
   // A command line that doesn't read is an error like any other.
   EXPECT_EQ(Run({"-q", "surface.ldr"}), kExitUsage);
   EXPECT_EQ(printed_,
