@@ -80,8 +80,10 @@ const LineCase kLineCases[] = {
      "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n1 x\n 01\n-1 16\n11 16\n",
      3},
     {"last_line_without_line_end", "0 a\n0 b", {}, "0 a\n0 b"},
-    {"crlf_kept_in_lf_mode", "0 a\r\n2 24 1 2 3 4 5 6\r\n", {kLineRead},
-     "0 a\r\n"},
+    // A record copied keeps no CR of a CR LF line end: the removed-line
+    // file has one kind of line end.
+    {"crlf_read_in_lf_mode", "0 a\r\n2 24 1 2 3 4 5 6\r\n0 b\rc\r\n",
+     {kLineRead}, "0 a\n0 b\rc\n"},
     // Records that are not lines, however they start with 2.
     {"missing_coordinate", "2 24 1 2 3 4 5\n", {}, "2 24 1 2 3 4 5\n"},
     {"type_alone", "2\n", {}, "2\n"},

@@ -63,8 +63,12 @@ bool TextReader::ReadLine(std::string& line) {
       const char* stop = lf ? static_cast<const char*>(lf) + 1 : end_;
       line.append(pos_, stop);
       pos_ = stop;
-      if (lf) return true;
-      continue;
+      if (!lf) continue;
+      // The CR of a CR LF may have come in the block before the LF's.
+      if (line.size() >= 2 && line[line.size() - 2] == '\r') {
+        line.erase(line.size() - 2, 1);
+      }
+      return true;
     }
     // CR LF text mode: copy up to the next byte that needs a decision.
     const char* p = pos_;
@@ -103,8 +107,16 @@ bool TextReader::NextLine(std::string_view& line) {
     const void* lf = std::memchr(pos_, '\n', end_ - pos_);
     if (lf != nullptr) {
       const char* stop = static_cast<const char*>(lf) + 1;
-      line = std::string_view(pos_, stop - pos_);
+      const char* start = pos_;
       pos_ = stop;
+      if (stop - start >= 2 && stop[-2] == '\r') {
+        // A CR LF line end: the line without its CR, as a copy.
+        spill_.assign(start, stop - 2);
+        spill_.push_back('\n');
+        line = spill_;
+      } else {
+        line = std::string_view(start, stop - start);
+      }
       return true;
     }
   }

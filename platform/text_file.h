@@ -12,8 +12,12 @@
 // text-mode translation is done here, the same way on every platform:
 //  - Windows: reading turns CR LF into a line end and stops at a byte 0x1A;
 //    writing turns each line end into CR LF.
-//  - elsewhere: bytes pass unchanged and a line end is LF.
-// A line end is '\n' in the text the tool handles.
+//  - elsewhere: reading takes LF, or CR LF, as a line end; writing ends
+//    each line in LF. A file made on Windows and read here so comes out
+//    with LF line ends only, not with CR LF on the records copied and LF
+//    on the others.
+// A line end is '\n' in the text the tool handles. A CR that no LF follows
+// is an ordinary byte everywhere.
 
 enum class LineEnds { kLf, kCrLf };
 

@@ -38,7 +38,8 @@ struct ReadCase {
 const std::string kLongLine(10000, 'x');
 
 const ReadCase kReadCases[] = {
-    // LF: bytes pass unchanged, a line ends after each LF.
+    // LF: a line ends after each LF; a CR right before the LF belongs to
+    // the line end, every other byte passes unchanged.
     {"lf_lines_with_line_ends", LineEnds::kLf, "a\nb\n", {"a\n", "b\n"}},
     {"lf_last_line_without_line_end", LineEnds::kLf, "a\nb", {"a\n", "b"}},
     {"lf_empty_input", LineEnds::kLf, "", {}},
@@ -47,7 +48,11 @@ const ReadCase kReadCases[] = {
      {kLongLine + "\n", "y"}},
     {"lf_nul_bytes_kept", LineEnds::kLf, std::string("a\0b\n\0", 5),
      {std::string("a\0b\n", 4), std::string("\0", 1)}},
-    {"lf_cr_kept", LineEnds::kLf, "a\r\nb\r", {"a\r\n", "b\r"}},
+    {"lf_crlf_is_a_line_end", LineEnds::kLf, "a\r\nb\r\n", {"a\n", "b\n"}},
+    {"lf_lone_cr_kept", LineEnds::kLf, "a\rb\n", {"a\rb\n"}},
+    {"lf_cr_before_line_end", LineEnds::kLf, "\r\r\n", {"\r\n"}},
+    {"lf_cr_at_end", LineEnds::kLf, "a\r\nb\r", {"a\n", "b\r"}},
+    {"lf_lf_then_cr", LineEnds::kLf, "a\n\rb\n", {"a\n", "\rb\n"}},
     {"lf_end_of_file_mark_is_a_byte", LineEnds::kLf, "a\x1a" "b\n",
      {"a\x1a" "b\n"}},
 
@@ -143,12 +148,24 @@ TEST(TextReaderFile, CrLfSplitAcrossBlocks) {
   // a lone CR and a long line follow, and the file ends with a lone CR.
   const std::string first(kBlock - 1, 'a');
   const std::string second(kBlock, 'b');
-  File file = TempFileWith(first + "\r\n" + "c\rd\r\n" + second + "\r\n" +
-                           "\x1a" "ignored\r\n");
-  ASSERT_NE(file, nullptr);
-  TextReader reader(file.get(), LineEnds::kCrLf);
-  EXPECT_EQ(ReadAll(reader), (Lines{first + "\n", "c\rd\n", second + "\n"}));
-  EXPECT_FALSE(reader.failed());
+  const std::string text = first + "\r\n" + "c\rd\r\n" + second + "\r\n" +
+                           "\x1a" "ignored\r\n";
+  // 0x1A ends the text on Windows only.
+  const struct {
+    LineEnds mode;
+    Lines expected;
+  } rows[] = {
+      {LineEnds::kCrLf, {first + "\n", "c\rd\n", second + "\n"}},
+      {LineEnds::kLf,
+       {first + "\n", "c\rd\n", second + "\n", "\x1a" "ignored\n"}},
+  };
+  for (const auto& row : rows) {
+    File file = TempFileWith(text);
+    ASSERT_NE(file, nullptr);
+    TextReader reader(file.get(), row.mode);
+    EXPECT_EQ(ReadAll(reader), row.expected);
+    EXPECT_FALSE(reader.failed());
+  }
 }
 
 TEST(TextReaderFile, LoneCrAtBlockEnd) {
