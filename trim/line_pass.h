@@ -107,10 +107,11 @@ class LinePass {
   /// Tells `progress`, on the calling thread only, of the lines finished:
   /// kLinesPerReport or more at a time, then the rest once every line is
   /// cut; the calls add up to the number of lines. `alike` says which
-  /// points are written as one (null: those of the same bits only): with
-  /// CutMode::kSplit, every piece whose ends it holds alike is dropped, the
-  /// others kept in order; and a line whose one piece it holds written as
-  /// the line's ends is not changed. Returns the number of trims (kShorten)
+  /// points are written as one: with CutMode::kSplit, every piece whose
+  /// ends it holds alike is dropped, the others kept in order; and a line
+  /// whose one piece has ends it holds alike with the line's is not
+  /// changed. Null, no piece is dropped and only ends of the same bits
+  /// count as the line's. Returns the number of trims (kShorten)
   /// or crossings (kSplit), those of dropped pieces included, and of lines
   /// changed (CutCounts). Called once.
   CutCounts Run(std::span<const LineRecord> lines,

@@ -352,6 +352,12 @@ const ChangedCase kChangedCases[] = {
      nullptr, 1, 1, 1},
     // Behind, the other end goes: from -4 to 0, a change however written.
     {"moved_behind", kBehind, Upright(-5, -4, 0.25), WholeUnits, 1, 1, 1},
+    // A line as read that is written as one point, touching nothing: kept
+    // as it is by default, gone with --split.
+    {"one_point_as_read", kDefault, Upright(50, 1, 1.25), WholeUnits, 0, 1,
+     0},
+    {"one_point_as_read_split", kSplit, Upright(50, 1, 1.25), WholeUnits, 0,
+     0, 1},
     // Split from z = -0.25: the piece from -0.25 to 0 is written as one
     // point and goes, 2 to 3 stays: one piece, not the line.
     {"piece_written_as_a_point_split", kSplit, Upright(-5, -0.25, 3),
