@@ -267,8 +267,9 @@ void TrimPart(benchmark::State& state, const std::string& library,
 }
 
 // The tool's pass over every line as the tool's LinePass runs it
-// (CutEveryLine: the tool's width, the pieces gathered, a dot a line, here
-// into a string) on `threads` threads, the triangles prepared beforehand.
+// (CutEveryLine: the tool's width, the pieces gathered, the lines changed
+// counted by the tool's comparison, a dot a line, here into a string) on
+// `threads` threads, the triangles prepared beforehand.
 // Timed by the clock on the wall, not by the processor time of the calling
 // thread.
 void CutSetsOnThreads(benchmark::State& state, const Sets& sets, int threads) {
@@ -284,7 +285,8 @@ void CutSetsOnThreads(benchmark::State& state, const Sets& sets, int threads) {
     dots.clear();
     pieces.clear();
     trims = CutEveryLine(trimmer, sets.lines.lines, CutMode::kShorten, threads,
-                         progress, pieces);
+                         progress, WrittenAlike, pieces)
+                .trims;
     benchmark::DoNotOptimize(pieces.data());
   }
   state.counters["trims"] = static_cast<double>(trims);

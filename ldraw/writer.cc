@@ -54,9 +54,7 @@ std::string_view SixDecimals(double value, char* text) {
 
 }  // namespace
 
-bool WrittenAsOnePoint(const Segment& segment) {
-  const Point3& a = segment.p1;
-  const Point3& b = segment.p2;
+bool WrittenAlike(const Point3& a, const Point3& b) {
   char text_a[kFixed6BufferSize];
   char text_b[kFixed6BufferSize];
   for (const auto& [u, v] : {std::pair{a.x, b.x}, std::pair{a.y, b.y},
@@ -66,6 +64,10 @@ bool WrittenAsOnePoint(const Segment& segment) {
       return false;
   }
   return true;
+}
+
+bool WrittenAsOnePoint(const Segment& segment) {
+  return WrittenAlike(segment.p1, segment.p2);
 }
 
 namespace {

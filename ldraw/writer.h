@@ -46,12 +46,19 @@ void WriteTrimmedLineFile(TextWriter& out, const LineSet& lines,
                           NumberStyle numbers = NumberStyle::kSixDecimals,
                           int threads = 1);
 
-/// True when `segment`'s two ends are written as one point: every
-/// coordinate of one end has the six-decimal text of the same coordinate of
-/// the other, "-0.000000" and "0.000000" counting as one text. The compact
-/// text is the six-decimal one shortened, zeros alike, so this is the same
-/// in either number style. A checker of parts refuses such a line, so the
-/// tool's pass drops the pieces of split lines for which this holds.
+/// True when `a` and `b` are written as one point: every coordinate of
+/// one has the six-decimal text of the same coordinate of the other,
+/// "-0.000000" and "0.000000" counting as one text (one number to whoever
+/// reads the file). The compact text is the six-decimal one shortened,
+/// zeros alike, so this is the same in either number style. The tool's
+/// pass compares the points it writes by it: a piece's ends (see
+/// WrittenAsOnePoint), and a piece's ends with its line's, so that a line
+/// whose one piece is written as the line was is not counted as changed.
+bool WrittenAlike(const Point3& a, const Point3& b);
+
+/// True when `segment`'s two ends are written as one point (WrittenAlike).
+/// A checker of parts refuses such a line, so the tool's pass drops the
+/// pieces of split lines for which this holds.
 bool WrittenAsOnePoint(const Segment& segment);
 
 #endif  // VANTREL_LDRAW_WRITER_H_

@@ -595,7 +595,7 @@ case_1000_lines_then_100000_comments() {
   expect_code 0 $?
   local dots
   dots=$(repeat_char . 1000)
-  expect_stdout "\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\n1000 lines in file 2\nComputing intersections\n$dots\n1000 trim(s) performed\nWriting output file\n1000 line(s) written\n"
+  expect_stdout "\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\n1000 lines in file 2\nComputing intersections\n$dots\n1000 trim(s) performed\n1000 line(s) changed\nWriting output file\n1000 line(s) written\n"
   {
     printf '0 Lines lines.ldr trimmed by surface.ldr\n0 Name: trimmed.ldr\n0 Author: Kolvane\n0\n'
     yes '2 24 0.000000 0.000000 0.000000 0.000000 5.000000 0.000000' | head -n 1000
@@ -661,7 +661,7 @@ expect_failure_keeps_folder() {  # code expected-stdout arguments...
 
 # The base run's standard output up to the moment it writes the trimmed
 # line file.
-until_writing=$'\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\n4 lines in file 2\n1 sub-file reference(s) in Line file not followed; see --inline\n2 record(s) in Line file not read; first at line 14\nComputing intersections\n....\n2 trim(s) performed\nWriting output file\n'
+until_writing=$'\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n\nRead Line file...\n4 lines in file 2\n1 sub-file reference(s) in Line file not followed; see --inline\n2 record(s) in Line file not read; first at line 14\nComputing intersections\n....\n2 trim(s) performed\n2 line(s) changed\nWriting output file\n'
 
 case_triangle_limit_keeps_outputs() {  # wine
   setup

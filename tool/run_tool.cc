@@ -247,16 +247,18 @@ PhaseResult ReadLines(const RunSettings& settings, Inputs& inputs,
 }
 
 // Cuts every line into the pieces to write, a dot a line; the lines stay
-// as read.
+// as read. The points are compared as they will be written.
 void Trim(LinePass& pass, Console& console, Work& work) {
   console.Print("Computing intersections\n");
   work.pieces.reserve(work.lines.lines.size());
-  work.trims = pass.Run(
+  const CutCounts counts = pass.Run(
       work.lines.lines,
       [&console](std::size_t n) { console.Print(std::string(n, '.')); },
-      WrittenAsOnePoint, work.pieces);
-  console.Print(
-      std::string("\n").append(Count(work.trims, " trim(s) performed\n")));
+      WrittenAlike, work.pieces);
+  work.trims = counts.trims;
+  console.Print(std::string("\n")
+                    .append(Count(work.trims, " trim(s) performed\n"))
+                    .append(Count(counts.changed, " line(s) changed\n")));
 }
 
 // Writes the trimmed file, its text formatted on the pass's threads.

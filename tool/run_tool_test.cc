@@ -130,6 +130,7 @@ TEST_F(RunToolTest, PrintsTheRunsMessages) {
             "\nRead Tri/Quad file...\n1 triangles in Tri/Quad file\n"
             "\nRead Line file...\n1 lines in file 2\n"
             "Computing intersections\n.\n1 trim(s) performed\n"
+            "1 line(s) changed\n"
             "Writing output file\n1 line(s) written\n");
   EXPECT_EQ(LineRecords(ReadAll(folder_ / "t.ldr")),
             std::vector<std::string>{
@@ -145,6 +146,33 @@ TEST_F(RunToolTest, PrintsTheRunsMessages) {
             "Usage: Vantrel LdrawTriQuadFile LdrawLineFile "
             "LdrawTrimmedLineFileOut [LdrawLineRemovedFile]\n"
             "See vantrel --help for the options\n");
+}
+
+// The lines changed are those not written back as they were read, the
+// numbers compared as written: the first line is cut at y = 0, 0.0000004
+// from its end, and written as read ("0.000000" either way); the second is
+// cut in half; the third misses the triangle. The same count in every
+// number style, cut mode and number of threads.
+TEST_F(RunToolTest, CountsTheLinesChangedAsWritten) {
+  WriteAll(folder_ / "surface.ldr", "3 16 -1 0 -1 -1 0 3 3 0 -1\n");
+  WriteAll(folder_ / "lines.ldr",
+           "2 24 0 -5 0 0 0.0000004 0\n2 24 0 -5 0 0 5 0\n"
+           "2 24 9 -5 0 9 5 0\n");
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, {"--compact"}, {"--split"},
+        {"-j", "2"}}) {
+    std::vector<std::string> args = options;
+    for (const char* path : {"surface.ldr", "lines.ldr", "t.ldr"})
+      args.push_back(path);
+    ASSERT_EQ(Run(args), kExitSuccess);
+    EXPECT_NE(printed_.find("\n2 trim(s) performed\n1 line(s) changed\n"
+                            "Writing output file\n3 line(s) written\n"),
+              std::string::npos)
+        << printed_;
+  }
+  // The first line as read, to the digit.
+  EXPECT_EQ(LineRecords(ReadAll(folder_ / "t.ldr"))[0],
+            "2 24 0.000000 -5.000000 0.000000 0.000000 0.000000 0.000000");
 }
 
 // Quiet, a run prints nothing but an error's message and hint.

@@ -15,13 +15,12 @@ bool SameBits(const Point3& a, const Point3& b) {
          std::bit_cast<std::uint64_t>(a.z) == std::bit_cast<std::uint64_t>(b.z);
 }
 
-// A thread's room to cut a line in, and its count of trims. Each on cache
-// lines of its own (64 bytes on the processors the tool runs on), so that
-// one thread's writes don't keep taking the line another thread is
-// writing to.
+// A thread's room to cut a line in, and its counts. Each on cache lines of
+// its own (64 bytes on the processors the tool runs on), so that one
+// thread's writes don't keep taking the line another thread is writing to.
 struct alignas(64) Worker {
   LineCut cut;
-  std::int64_t trims = 0;
+  CutCounts counts;
 };
 
 // How many pieces a batch of lines has put in its lines' places, and the
@@ -41,10 +40,23 @@ LinePiece PieceOf(const Segment& line, std::size_t index,
           !SameBits(segment.p2, line.p2)};
 }
 
-std::int64_t CutEveryLine(const Trimmer& trimmer,
-                          std::span<const LineRecord> lines, CutMode mode,
-                          int threads, const LineProgress& progress,
-                          LargeVector<LinePiece>& pieces) {
+bool WrittenAsRead(const Segment& line, const LinePiece& piece,
+                   PointsAlike alike) {
+  // An end not cut is the line's own, to the bit; only a cut end is
+  // formatted, and it may still be written as the line's end where the cut
+  // moved it by less than the written digits show.
+  const auto as_read = [alike](bool cut, const Point3& end,
+                               const Point3& read) {
+    return !cut || (alike != nullptr && alike(end, read));
+  };
+  return as_read(piece.p1_cut, piece.segment.p1, line.p1) &&
+         as_read(piece.p2_cut, piece.segment.p2, line.p2);
+}
+
+CutCounts CutEveryLine(const Trimmer& trimmer,
+                       std::span<const LineRecord> lines, CutMode mode,
+                       int threads, const LineProgress& progress,
+                       PointsAlike alike, LargeVector<LinePiece>& pieces) {
   const std::size_t count = lines.size();
   std::vector<Worker> workers(static_cast<std::size_t>(threads < 1 ? 1 : threads));
   // A place for a piece a line, in the lines' order, after the pieces
@@ -64,13 +76,28 @@ std::int64_t CutEveryLine(const Trimmer& trimmer,
         BatchPieces& mine = batch_pieces[batch];
         const IndexBatch indices = BatchOf(count, batches, batch);
         const Segment& line = lines[i].segment;
-        worker.trims += trimmer.Cut(line, mode, worker.cut);
-        for (const Segment& piece : worker.cut.pieces) {
+        worker.counts.trims += trimmer.Cut(line, mode, worker.cut);
+        // The line is written back as it was when it keeps one piece and
+        // that piece is WrittenAsRead: `kept` counts its pieces, `last` is
+        // the one kept last.
+        std::size_t kept = 0;
+        LinePiece last;
+        for (const Segment& segment : worker.cut.pieces) {
+          // A split line is meant to be kept as it is written: a piece that
+          // its text makes one point goes, and neither the count of lines
+          // written nor the picture shows it.
+          if (mode == CutMode::kSplit && alike != nullptr &&
+              alike(segment.p1, segment.p2))
+            continue;
+          last = PieceOf(line, i, segment);
+          ++kept;
           if (indices.begin + mine.placed < indices.end)
-            pieces[first + indices.begin + mine.placed++] = PieceOf(line, i, piece);
+            pieces[first + indices.begin + mine.placed++] = last;
           else
-            mine.more.push_back(PieceOf(line, i, piece));
+            mine.more.push_back(last);
         }
+        if (kept != 1 || !WrittenAsRead(line, last, alike))
+          ++worker.counts.changed;
       },
       progress);
   bool in_place = true;
@@ -94,7 +121,10 @@ std::int64_t CutEveryLine(const Trimmer& trimmer,
     }
     pieces.swap(gathered);
   }
-  std::int64_t trims = 0;
-  for (const Worker& worker : workers) trims += worker.trims;
-  return trims;
+  CutCounts counts;
+  for (const Worker& worker : workers) {
+    counts.trims += worker.counts.trims;
+    counts.changed += worker.counts.changed;
+  }
+  return counts;
 }

@@ -1,9 +1,11 @@
 // Every line cut on any number of threads against the plain pass over the
 // lines one after the other (PlainCut): the same pieces, to the bit, in the
-// same order, the same count of trims and one dot per line, in both modes
+// same order, the same counts of trims and of lines changed, one dot per
+// line, in both modes
 // under both crossing rules, at 1, 2 and 3 threads and at more threads
 // than lines (and than triangles), the triangles prepared on as many
-// threads. The cut points each piece marks.
+// threads. The cut points each piece marks, and when a line's one piece is
+// written as the line was.
 
 #include "trim/cut_every_line.h"
 
@@ -80,18 +82,28 @@ TEST_P(CutEveryLineTest, SameAsThePlainPassAtAnyThreadCount) {
     const Scene scene = RandomScene(seed, 60, 101);
     const std::size_t count = scene.lines.size();
 
-    // The plain pass, line after line.
+    // The plain pass, line after line. Without a rule of written points,
+    // a line is changed unless it keeps one piece with its own ends, to
+    // the bit.
     std::vector<LinePiece> want;
     std::int64_t want_trims = 0;
+    std::int64_t want_changed = 0;
     LineCut cut;
     for (std::size_t i = 0; i < count; ++i) {
-      want_trims += PlainCut(scene.triangles, scene.lines[i].segment,
-                             c.mode, c.rule, cut);
+      const Segment& line = scene.lines[i].segment;
+      want_trims += PlainCut(scene.triangles, line, c.mode, c.rule, cut);
       for (const Segment& piece : cut.pieces)
-        want.push_back(PieceOf(scene.lines[i].segment, i, piece));
+        want.push_back(PieceOf(line, i, piece));
+      if (cut.pieces.size() != 1 || !SameBits(cut.pieces[0].p1, line.p1) ||
+          !SameBits(cut.pieces[0].p2, line.p2))
+        ++want_changed;
     }
-    // The scenes must cut: lines kept whole, dropped and (split) cut in two.
+    // The scenes must cut: lines kept whole, dropped and (split) cut in two;
+    // most are changed, a few are not.
     ASSERT_GT(want_trims, 20) << "seed " << seed;
+    ASSERT_GT(want_changed, 10) << "seed " << seed;
+    ASSERT_GT(static_cast<std::int64_t>(count) - want_changed, 2)
+        << "seed " << seed;
 
     for (const int threads : {1, 2, 3, static_cast<int>(count) + 5}) {
       // The triangles prepared on as many threads as the pass runs on, as
@@ -103,11 +115,12 @@ TEST_P(CutEveryLineTest, SameAsThePlainPassAtAnyThreadCount) {
         printed.append(n, '.');
       };
       LargeVector<LinePiece> got;
-      const std::int64_t trims = CutEveryLine(trimmer, scene.lines, c.mode,
-                                              threads, progress, got);
+      const CutCounts counts = CutEveryLine(trimmer, scene.lines, c.mode,
+                                            threads, progress, nullptr, got);
       SCOPED_TRACE("seed " + std::to_string(seed) + ", " +
                    std::to_string(threads) + " threads");
-      EXPECT_EQ(trims, want_trims);
+      EXPECT_EQ(counts.trims, want_trims);
+      EXPECT_EQ(counts.changed, want_changed);
       EXPECT_EQ(printed, std::string(count, '.'));
       ASSERT_EQ(got.size(), want.size());
       for (std::size_t k = 0; k < want.size(); ++k) {
@@ -179,5 +192,49 @@ TEST_P(PieceOfTest, MarksEveryEndThatMoved) {
 }
 
 VANTREL_CASE_TABLE(PieceOfTest, CutCase, kCutCases);
+
+// Two points written alike when their x rounds to the same whole unit and
+// y and z are equal: a stand-in for the tool's rule of written text.
+bool SameWholeX(const Point3& a, const Point3& b) {
+  return std::round(a.x) == std::round(b.x) && a.y == b.y && a.z == b.z;
+}
+
+struct AsReadCase {
+  const char* name;
+  Segment piece;
+  PointsAlike alike;
+  bool as_read;
+};
+
+// Pieces of the line from (0, 0, 0) to (0, 10, 0).
+const AsReadCase kAsReadCases[] = {
+    {"the_line", kRead, nullptr, true},
+    {"the_line_with_a_rule", kRead, SameWholeX, true},
+    {"second_end_cut", {{0, 0, 0}, {0, 4, 0}}, SameWholeX, false},
+    {"first_end_cut", {{0, 4, 0}, {0, 10, 0}}, SameWholeX, false},
+    // Moved by less than the rule tells apart: as read with it, not to the
+    // bit.
+    {"moved_less_than_written", {{0.25, 0, 0}, {0, 10, 0}}, SameWholeX, true},
+    {"moved_less_than_written_no_rule", {{0.25, 0, 0}, {0, 10, 0}}, nullptr,
+     false},
+    {"second_end_moved_less", {{0, 0, 0}, {-0.25, 10, 0}}, SameWholeX, true},
+    // A zero of the other sign is written alike by a rule that compares
+    // values, and is another coordinate to the bit.
+    {"negative_zero", {{-0.0, 0, 0}, {0, 10, 0}}, SameWholeX, true},
+    {"negative_zero_no_rule", {{-0.0, 0, 0}, {0, 10, 0}}, nullptr, false},
+    // Turned round: the same two points, another record.
+    {"turned_round", {{0, 10, 0}, {0, 0, 0}}, SameWholeX, false},
+    {"cut_to_a_point", {{0, 0, 0}, {0, 0, 0}}, SameWholeX, false},
+};
+
+class WrittenAsReadTest : public testing::TestWithParam<AsReadCase> {};
+
+TEST_P(WrittenAsReadTest, ComparesEachEndWithTheLines) {
+  const AsReadCase& c = GetParam();
+  EXPECT_EQ(WrittenAsRead(kRead, PieceOf(kRead, 0, c.piece), c.alike),
+            c.as_read);
+}
+
+VANTREL_CASE_TABLE(WrittenAsReadTest, AsReadCase, kAsReadCases);
 
 }  // namespace

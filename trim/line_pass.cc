@@ -1,7 +1,5 @@
 #include "trim/line_pass.h"
 
-#include <algorithm>
-
 #include "platform/cores.h"
 
 // The threads asked for, at most the cores the process may use when they
@@ -45,9 +43,9 @@ void LinePass::Prepare(int threads) {
   trimmer_.emplace(triangles_, settings_.crossing, settings_.dropped, threads);
 }
 
-std::int64_t LinePass::Run(std::span<const LineRecord> lines,
-                           const LineProgress& progress, PieceRule drops,
-                           LargeVector<LinePiece>& pieces) {
+CutCounts LinePass::Run(std::span<const LineRecord> lines,
+                        const LineProgress& progress, PointsAlike alike,
+                        LargeVector<LinePiece>& pieces) {
   threads_ = PassThreads(settings_.jobs, cores_, lines.size(),
                          triangles_.size());
   // Prepared beside the reading, or now on the threads of the pass.
@@ -61,20 +59,8 @@ std::int64_t LinePass::Run(std::span<const LineRecord> lines,
     progress(untold);
     untold = 0;
   };
-  const std::size_t first = pieces.size();
-  const std::int64_t trims = CutEveryLine(*trimmer_, lines, settings_.cut,
-                                          threads_, in_reports, pieces);
-  // Split lines are meant to be kept as they are written: a piece that its
-  // text makes one point goes, and neither the count of lines written nor
-  // the picture shows it.
-  if (settings_.cut == CutMode::kSplit && drops != nullptr) {
-    const auto kept_end =
-        std::remove_if(pieces.begin() + static_cast<std::ptrdiff_t>(first),
-                       pieces.end(), [drops](const LinePiece& piece) {
-                         return drops(piece.segment);
-                       });
-    pieces.erase(kept_end, pieces.end());
-  }
+  const CutCounts counts = CutEveryLine(*trimmer_, lines, settings_.cut,
+                                        threads_, in_reports, alike, pieces);
   if (untold > 0) progress(untold);
-  return trims;
+  return counts;
 }

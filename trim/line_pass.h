@@ -3,8 +3,8 @@
 
 // The trimming pass of a run as one object: the triangles prepared where
 // and on as many threads as that pays, every line cut on as many threads
-// as the work is worth, its progress told, and the pieces of split lines
-// that would be written as one point dropped.
+// as the work is worth, its progress told, the pieces of split lines
+// that would be written as one point dropped, and the lines changed counted.
 
 #include <cstddef>
 #include <cstdint>
@@ -73,10 +73,6 @@ bool PrepareBesideReading(int jobs, int cores, std::size_t triangles,
 /// figures behind the pass's choices").
 inline constexpr std::size_t kLinesPerReport = 64;
 
-/// Whether a piece of a split line goes: the tool's says whether its text
-/// makes it one point (WrittenAsOnePoint, ldraw/writer.h).
-using PieceRule = bool (*)(const Segment& piece);
-
 /// The trimmer's settings and the threads asked for, as the run's settings
 /// hold them.
 struct PassSettings {
@@ -110,14 +106,17 @@ class LinePass {
   /// PassThreads threads, and appends the pieces to `pieces` in line order.
   /// Tells `progress`, on the calling thread only, of the lines finished:
   /// kLinesPerReport or more at a time, then the rest once every line is
-  /// cut; the calls add up to the number of lines. With CutMode::kSplit,
-  /// drops from them every piece for which `drops` holds (none where it is
-  /// null), keeping the others in order. Returns the number of trims
-  /// (kShorten) or crossings (kSplit), those of dropped pieces included.
-  /// Called once.
-  std::int64_t Run(std::span<const LineRecord> lines,
-                   const LineProgress& progress, PieceRule drops,
-                   LargeVector<LinePiece>& pieces);
+  /// cut; the calls add up to the number of lines. `alike` says which
+  /// points are written as one: with CutMode::kSplit, every piece whose
+  /// ends it holds alike is dropped, the others kept in order; and a line
+  /// whose one piece has ends it holds alike with the line's is not
+  /// changed. Null, no piece is dropped and only ends of the same bits
+  /// count as the line's. Returns the number of trims (kShorten)
+  /// or crossings (kSplit), those of dropped pieces included, and of lines
+  /// changed (CutCounts). Called once.
+  CutCounts Run(std::span<const LineRecord> lines,
+                const LineProgress& progress, PointsAlike alike,
+                LargeVector<LinePiece>& pieces);
 
   /// The trimmer the lines were cut by; after Run.
   const Trimmer& trimmer() const { return *trimmer_; }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -193,10 +194,11 @@ std::vector<LineRecord> UprightLines() {
   return lines;
 }
 
-// Names a piece whose first end has x + z odd: of line i, the piece from
-// z = -1 where i is even, the piece from z = 2 where i is odd.
-bool OddSum(const Segment& piece) {
-  return static_cast<int>(piece.p1.x + piece.p1.z) % 2 != 0;
+// Holds two points alike when the first has x + z odd: as a piece's ends,
+// it names of line i the piece from z = -1 where i is even, the piece from
+// z = 2 where i is odd.
+bool OddSum(const Point3& a, const Point3&) {
+  return static_cast<int>(a.x + a.z) % 2 != 0;
 }
 
 // What each line keeps: where its first piece goes, the one from z = 2
@@ -231,7 +233,7 @@ TEST(LinePassTest, SplitDropsThePiecesTheRuleNames) {
     LinePass pass(kTwoFloors, {.cut = CutMode::kSplit, .jobs = jobs}, 0);
     LargeVector<LinePiece> pieces;
     // Both crossings of every line count, those of dropped pieces too.
-    EXPECT_EQ(pass.Run(lines, [](std::size_t) {}, OddSum, pieces), 12);
+    EXPECT_EQ(pass.Run(lines, [](std::size_t) {}, OddSum, pieces).trims, 12);
     ExpectPieces(pieces, {{0, 2, 3, true, false},
                           {1, -1, 0, false, true},
                           {2, 2, 3, true, false},
@@ -245,7 +247,7 @@ TEST(LinePassTest, SplitWithoutARuleKeepsEveryPiece) {
   const std::vector<LineRecord> lines = UprightLines();
   LinePass pass(kTwoFloors, {.cut = CutMode::kSplit, .jobs = 2}, 0);
   LargeVector<LinePiece> pieces;
-  EXPECT_EQ(pass.Run(lines, [](std::size_t) {}, nullptr, pieces), 12);
+  EXPECT_EQ(pass.Run(lines, [](std::size_t) {}, nullptr, pieces).trims, 12);
   std::vector<Kept> want;
   for (std::size_t i = 0; i < 6; ++i) {
     want.push_back({i, -1, 0, false, true});
@@ -260,10 +262,158 @@ TEST(LinePassTest, ShortenKeepsWhatTheRuleWouldName) {
   const std::vector<LineRecord> lines = UprightLines();
   LinePass pass(kTwoFloors, {.jobs = 1}, 0);
   LargeVector<LinePiece> pieces;
-  EXPECT_EQ(pass.Run(lines, [](std::size_t) {}, OddSum, pieces), 6);
+  EXPECT_EQ(pass.Run(lines, [](std::size_t) {}, OddSum, pieces).trims, 6);
   std::vector<Kept> want;
   for (std::size_t i = 0; i < 6; ++i) want.push_back({i, -1, 0, false, true});
   ExpectPieces(pieces, want);
+}
+
+// Stands in for the tool's rule (WrittenAlike, which trim can't see): two
+// points are written alike when they round to the same whole units, as
+// if the file were written without decimals. So a cut that moves an end by
+// a quarter unit is less than the written precision.
+bool WholeUnits(const Point3& a, const Point3& b) {
+  return std::round(a.x) == std::round(b.x) &&
+         std::round(a.y) == std::round(b.y) &&
+         std::round(a.z) == std::round(b.z);
+}
+
+// One line through the two floors (kTwoFloors) at x = y = -5, from z = from
+// to z = to, or beside them at x = 50.
+LineRecord Upright(double x, double from, double to) {
+  LineRecord line;
+  line.segment = {{x, -5, from}, {x, -5, to}};
+  return line;
+}
+
+constexpr PassSettings kDefault = {};
+constexpr PassSettings kBehind = {.dropped = DroppedSide::kBehind};
+constexpr PassSettings kSplit = {.cut = CutMode::kSplit};
+constexpr PassSettings kBehindSplit = {.dropped = DroppedSide::kBehind,
+                                       .cut = CutMode::kSplit};
+constexpr PassSettings kOnlyCrossings = {.crossing = CrossingRule::kCrossOnly};
+constexpr PassSettings kBehindOnlyCrossings = {
+    .crossing = CrossingRule::kCrossOnly, .dropped = DroppedSide::kBehind};
+
+struct ChangedCase {
+  const char* name;
+  PassSettings settings;
+  LineRecord line;
+  PointsAlike alike;
+  std::int64_t trims;
+  std::size_t pieces;  // written
+  std::int64_t changed;
+};
+
+// Worked out by hand. The floor z = 0 faces +z and the floor z = 2 faces
+// -z, so by default what lies above z = 0 or below z = 2 goes (a line from
+// z = -1 to 3 keeps -1 to 0), with --behind what lies below z = 0 or above
+// z = 2 (it keeps 0 to 2), and --split keeps both outside pieces (-1 to 0
+// and 2 to 3).
+const ChangedCase kChangedCases[] = {
+    {"not_touched", kDefault, Upright(50, -1, 3), nullptr, 0, 1, 0},
+    {"not_touched_split", kSplit, Upright(50, -1, 3), nullptr, 0, 1, 0},
+    // From z = 0 down: it touches z = 0 from the side that stays, a trim
+    // that puts the first end where it was.
+    {"touched_at_an_end", kDefault, Upright(-5, 0, -1), nullptr, 1, 1, 0},
+    {"touched_at_an_end_split", kSplit, Upright(-5, 0, -1), nullptr, 1, 1, 0},
+    {"touched_at_an_end_only_crossings", kOnlyCrossings, Upright(-5, 0, -1),
+     nullptr, 0, 1, 0},
+    // Behind, it touches from the side that goes: cut down to the point
+    // (written, however short, without --split), ...
+    {"touched_behind_cut_to_a_point", kBehind, Upright(-5, 0, -1), nullptr,
+     1, 1, 1},
+    // ... or dropped whole with --split, ...
+    {"touched_behind_dropped_split", kBehindSplit, Upright(-5, 0, -1),
+     nullptr, 1, 0, 1},
+    // ... and kept whole when only crossings cut.
+    {"touched_behind_only_crossings", kBehindOnlyCrossings,
+     Upright(-5, 0, -1), nullptr, 0, 1, 0},
+    // Through both floors.
+    {"shortened", kDefault, Upright(-5, -1, 3), nullptr, 1, 1, 1},
+    {"shortened_at_both_ends_behind", kBehind, Upright(-5, -1, 3), nullptr, 2,
+     1, 1},
+    {"cut_in_two_split", kSplit, Upright(-5, -1, 3), nullptr, 2, 2, 1},
+    {"both_ends_cut_behind_split", kBehindSplit, Upright(-5, -1, 3), nullptr,
+     2, 1, 1},
+    // From z = 0 up: all of it in front of z = 0, cut down to its first end
+    // by default, nothing left of it with --split.
+    {"cut_to_a_point", kDefault, Upright(-5, 0, 1), nullptr, 1, 1, 1},
+    {"dropped_whole_split", kSplit, Upright(-5, 0, 1), nullptr, 1, 0, 1},
+    {"not_cut_only_crossings", kOnlyCrossings, Upright(-5, 0, 1), nullptr, 0,
+     1, 0},
+    // Up to z = 0.25, cut at 0: a quarter unit, less than the written
+    // precision of WholeUnits; to the bit, a change.
+    {"moved_less_than_written", kDefault, Upright(-5, -4, 0.25), WholeUnits,
+     1, 1, 0},
+    {"moved_less_than_written_split", kSplit, Upright(-5, -4, 0.25),
+     WholeUnits, 1, 1, 0},
+    {"moved_less_than_written_to_the_bit", kDefault, Upright(-5, -4, 0.25),
+     nullptr, 1, 1, 1},
+    // Behind, the other end goes: from -4 to 0, a change however written.
+    {"moved_behind", kBehind, Upright(-5, -4, 0.25), WholeUnits, 1, 1, 1},
+    // A line as read that is written as one point, touching nothing: kept
+    // as it is by default, gone with --split.
+    {"one_point_as_read", kDefault, Upright(50, 1, 1.25), WholeUnits, 0, 1,
+     0},
+    {"one_point_as_read_split", kSplit, Upright(50, 1, 1.25), WholeUnits, 0,
+     0, 1},
+    // Split from z = -0.25: the piece from -0.25 to 0 is written as one
+    // point and goes, 2 to 3 stays: one piece, not the line.
+    {"piece_written_as_a_point_split", kSplit, Upright(-5, -0.25, 3),
+     WholeUnits, 2, 1, 1},
+};
+
+class LinePassChangedTest : public testing::TestWithParam<ChangedCase> {};
+
+TEST_P(LinePassChangedTest, CountsTheLinesNotWrittenAsRead) {
+  const ChangedCase& c = GetParam();
+  LinePass pass(kTwoFloors, c.settings, 0);
+  LargeVector<LinePiece> pieces;
+  const std::vector<LineRecord> lines = {c.line};
+  const CutCounts counts = pass.Run(lines, [](std::size_t) {}, c.alike, pieces);
+  EXPECT_EQ(counts.trims, c.trims);
+  EXPECT_EQ(pieces.size(), c.pieces);
+  EXPECT_EQ(counts.changed, c.changed);
+}
+
+VANTREL_CASE_TABLE(LinePassChangedTest, ChangedCase, kChangedCases);
+
+// Lines of the table, many times over, in one pass on one thread and on
+// several: each line counted once, whichever thread cut it.
+TEST(LinePassTest, CountsChangedLinesOnAnyThreads) {
+  struct ByMode {
+    PassSettings settings;
+    std::int64_t changed_a_round;
+  };
+  // A round: untouched; -1 to 3; -4 to 0.25; -0.25 to 3; 0 to -1.
+  // By default they keep the line, -1 to 0, -4 to 0 (written as read),
+  // -0.25 to 0 and the line (a touch from the side that stays): 2 changed.
+  // Behind and split, the line, 0 to 2, nothing (0 to 0.25 is written as
+  // one point), 0 to 2 and nothing (a touch from the side that goes): 4.
+  const ByMode modes[] = {{kDefault, 2}, {kBehindSplit, 4}};
+  constexpr int kRounds = 40;
+  std::vector<LineRecord> lines;
+  for (int round = 0; round < kRounds; ++round) {
+    lines.push_back(Upright(50, -1, 3));
+    lines.push_back(Upright(-5, -1, 3));
+    lines.push_back(Upright(-5, -4, 0.25));
+    lines.push_back(Upright(-5, -0.25, 3));
+    lines.push_back(Upright(-5, 0, -1));
+  }
+  for (const ByMode& mode : modes) {
+    for (const int jobs : {1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << jobs << " threads");
+      PassSettings asked = mode.settings;
+      asked.jobs = jobs;
+      LinePass pass(kTwoFloors, asked, 0);
+      LargeVector<LinePiece> pieces;
+      EXPECT_EQ(pass.Run(lines, [](std::size_t) {}, WholeUnits, pieces)
+                    .changed,
+                mode.changed_a_round * kRounds);
+      EXPECT_EQ(pass.threads(), ThreadsFor(jobs));
+    }
+  }
 }
 
 // A floor of 127 x 127 unit squares at z = 0, each two triangles facing
@@ -309,7 +459,8 @@ TEST(LinePassTest, PreparedBesideOrAfterTheSamePieces) {
     LargeVector<LinePiece> pieces;
     std::size_t told = 0;
     EXPECT_EQ(pass.Run(lines, [&told](std::size_t n) { told += n; }, nullptr,
-                       pieces),
+                       pieces)
+                  .trims,
               1000);
     EXPECT_EQ(told, 1000u);
     EXPECT_EQ(pass.threads(), ThreadsFor(jobs));
