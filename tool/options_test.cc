@@ -402,10 +402,6 @@ TEST_P(OptionsInEffectTest, ListsTheOptionsThatChangeTheRun) {
 VANTREL_CASE_TABLE(OptionsInEffectTest, OptionsInEffectCase,
                    kOptionsInEffectCases);
 
-}  // namespace
-
-namespace {
-
 struct EnvironmentLibraryCase {
   const char* name;
   std::vector<const char*> args;  // after the program name
