@@ -8,10 +8,14 @@ function(vantrel_unit_tests runner)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
   add_executable(${runner} ${arg_SOURCES})
   target_link_libraries(${runner} PRIVATE ${arg_LIBRARIES} GTest::gtest_main)
+  # The tool takes its library from LDRAWDIR: the tests run without it,
+  # whatever the caller's environment holds.
   if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
     add_test(NAME ${runner} COMMAND ${runner})
-    set_tests_properties(${runner} PROPERTIES FIXTURES_REQUIRED wine)
+    set_tests_properties(${runner} PROPERTIES FIXTURES_REQUIRED wine
+                         ENVIRONMENT_MODIFICATION "LDRAWDIR=unset:")
   else()
-    gtest_discover_tests(${runner} DISCOVERY_MODE PRE_TEST)
+    gtest_discover_tests(${runner} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT_MODIFICATION "LDRAWDIR=unset:")
   endif()
 endfunction()

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ldraw/bfc.h"
+#include "ldraw/document.h"
 #include "ldraw/record_reader.h"
 #include "ldraw/reference.h"
 #include "ldraw/scan.h"
@@ -73,8 +74,10 @@ class LineFiles::Reader : public SubfileTree::FileReader {
     bfc_ = BfcState();
     lines_ = others_ = 0;
     invert_items_.clear();
+    Document* document = top_ ? files_.document_ : nullptr;
     RecordReader records(in);
     while (records.Next()) {
+      if (document != nullptr && document->Take(records)) continue;
       if (!TakeRecord(records)) KeepText(records);
     }
     item_count = items_->size();
@@ -227,6 +230,7 @@ LoadResult LineFiles::Load(TextReader& line_file, std::string_view line_path,
   *this = LineFiles();
   limit_ = limit;
   conditional_ = conditional;
+  document_ = source.document();
   Reader reader(*this);
   const std::uint64_t cap = static_cast<std::uint64_t>(limit) + 1;
   return tree_.Load(line_file, line_path, source, reader, Yield{cap, cap});

@@ -38,6 +38,11 @@
 ///   "0 BFC NOCLIP" and "0 BFC CLIP". The type-1 records followed, the
 ///   line file's INVERTNEXT statements spent by them, and the type-0
 ///   records of followed files are not written.
+/// Where the source looks names up among the blocks of a multi-part
+/// document (SubfileSource::document), the line file's own records are
+/// those of its first block: the other blocks are files to follow, and
+/// their records are written only as a followed file's, where a reference
+/// to them stands.
 class LineFiles {
  public:
   /// Reads the line file from `line_file` and, through `source`, every file
@@ -107,6 +112,7 @@ class LineFiles {
   UnreadRecords unread_;  // the line file's own
   std::size_t limit_ = 0;
   ConditionalLines conditional_ = ConditionalLines::kRemoved;
+  Document* document_ = nullptr;  // the source's, for the line file
 };
 
 #endif  // VANTREL_LDRAW_LINE_FILES_H_

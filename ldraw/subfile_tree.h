@@ -10,11 +10,19 @@
 #include "ldraw/reference.h"
 #include "platform/text_file.h"
 
+class Document;
+
 /// Where sub-files come from: an LDraw library's folders on disk for the
 /// tool (ldraw/library_folders.h), memory for tests.
 class SubfileSource {
  public:
   virtual ~SubfileSource() = default;
+
+  /// Where the records of the file the tree starts from go first, when the
+  /// source looks names up among the blocks of a multi-part document
+  /// (ldraw/document.h) before anything else; null when it doesn't, and
+  /// then every record of that file is its own.
+  virtual Document* document() { return nullptr; }
 
   /// Finds the file that a type-1 record names (`name` as written). Sets
   /// `path` to the path that identifies it and returns true, or returns

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "ldraw/bfc.h"
+#include "ldraw/document.h"
 #include "ldraw/element.h"
 #include "ldraw/record_reader.h"
 #include "ldraw/reference.h"
@@ -21,6 +22,9 @@ struct FileRecords {
   std::int64_t* unfollowed = nullptr;
   std::uint64_t count = 0;  // the triangles read, up to the one past the
                             // limit
+  // The surface file's, where a source looks names up among its blocks:
+  // takes the records that are not the file's own.
+  Document* document = nullptr;
 };
 
 // Keeps a reference where it stands among the file's triangles; a record of
@@ -57,6 +61,7 @@ ReadResult ReadRecords(TextReader& in, std::size_t limit, FileRecords& out) {
   BfcState bfc;
   SurfaceElement element;
   while (records.Next()) {
+    if (out.document != nullptr && out.document->Take(records)) continue;
     std::string_view fields = records.fields();
     int type = 0;
     if (!ScanInt(fields, type)) continue;
@@ -113,6 +118,7 @@ class SurfaceFiles::Reader : public SubfileTree::FileReader {
     LargeVector<Triangle>& triangles = files_.triangles_[index];
     FileRecords out{&triangles, file == 0 ? &files_.unread_ : nullptr,
                     &references, &names};
+    if (file == 0) out.document = files_.document_;
     const ReadResult read = ReadRecords(in, files_.limit_, out);
     items = triangles.size();
     own = Yield{out.count, 0};
@@ -135,6 +141,7 @@ LoadResult SurfaceFiles::Load(TextReader& surface,
     unfollowed_ = &surface;
     return {};
   }
+  document_ = source->document();
   Reader reader(*this);
   return tree_.Load(surface, surface_path, *source, reader,
                     Yield{static_cast<std::uint64_t>(limit) + 1, 0});

@@ -23,7 +23,11 @@
 /// record of the surface file that is not a complete, finite element is
 /// counted in SurfaceSet::unread (a sub-file's are not).
 ///
-/// With a source, the references are followed: the surface file and every
+/// With a source, the references are followed, and where the source looks
+/// names up among the blocks of a multi-part document (SubfileSource::
+/// document), the surface file's own records are those of its first block:
+/// a reference to another block is followed as one to a file. The
+/// references are followed: the surface file and every
 /// file it refers to, directly or not, are read once, when loaded, and kept
 /// as their triangles and references, so that the surface's triangles can
 /// then be produced without reading anything. They are each file's
@@ -83,6 +87,7 @@ class SurfaceFiles {
   UnreadRecords unread_;  // the surface file's, up to the triangle that
                           // takes it past the limit
   std::size_t limit_ = 0;
+  Document* document_ = nullptr;  // the source's, for the surface file
 };
 
 #endif  // VANTREL_LDRAW_SURFACE_FILES_H_

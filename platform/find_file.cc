@@ -93,8 +93,12 @@ const std::vector<std::string>& FolderNames::Of(const std::string& folder) {
   return it->second;
 }
 
-bool FindIgnoringCase(std::string_view folder, std::string_view relative,
-                      std::string& found, FolderNames* listings) {
+namespace {
+
+// FindIgnoringCase, for a file or (last_is_folder) a folder.
+bool FindEntry(std::string_view folder, std::string_view relative,
+               bool last_is_folder, std::string& found,
+               FolderNames* listings) {
   std::vector<std::string_view> names;
   while (!relative.empty()) {
     std::size_t end = 0;
@@ -107,7 +111,7 @@ bool FindIgnoringCase(std::string_view folder, std::string_view relative,
   if (names.empty()) return false;
   std::string path(folder);
   for (std::size_t n = 0; n < names.size(); ++n) {
-    const bool want_folder = n + 1 < names.size();
+    const bool want_folder = n + 1 < names.size() || last_is_folder;
     std::string next = JoinPath(path, names[n]);
     if (!IsKind(next, want_folder)) {
       const std::string match =
@@ -121,4 +125,16 @@ bool FindIgnoringCase(std::string_view folder, std::string_view relative,
   }
   found = std::move(path);
   return true;
+}
+
+}  // namespace
+
+bool FindIgnoringCase(std::string_view folder, std::string_view relative,
+                      std::string& found, FolderNames* listings) {
+  return FindEntry(folder, relative, false, found, listings);
+}
+
+bool FindFolderIgnoringCase(std::string_view folder, std::string_view relative,
+                            std::string& found) {
+  return FindEntry(folder, relative, true, found, nullptr);
 }

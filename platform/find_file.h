@@ -47,4 +47,9 @@ class FolderNames {
 bool FindIgnoringCase(std::string_view folder, std::string_view relative,
                       std::string& found, FolderNames* listings = nullptr);
 
+/// As FindIgnoringCase, for the folder `relative` under `folder`: false
+/// when there is no such folder (a file is not a folder).
+bool FindFolderIgnoringCase(std::string_view folder, std::string_view relative,
+                            std::string& found);
+
 #endif  // VANTREL_PLATFORM_FIND_FILE_H_

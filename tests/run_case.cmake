@@ -17,6 +17,10 @@
 #   platforms        (optional) the platforms the case is registered on
 #   with_library     (optional, empty) the run starts with a copy of the
 #                    fixture library LIBRARY_DIR as the folder `library`
+#   ldrawdir         (optional) the environment variable LDRAWDIR for the
+#                    run, its first line as is (a path relative to the work
+#                    folder works under wine too); without it the run has
+#                    no LDRAWDIR, whatever this script's caller has
 #   expected/        files that must exist after the run with these bytes
 #   expected.windows/ (optional) files that replace those of expected/ for
 #                    PLATFORM=windows. A file without a replacement is
@@ -48,7 +52,7 @@ if(NOT IS_DIRECTORY "${CASE_DIR}")
 endif()
 
 set(control_names args exit_code stdout stdout.windows absent platforms
-                  with_library expected expected.windows)
+                  with_library ldrawdir expected expected.windows)
 
 # ---------------------------------------------------------------------------
 # Showing bytes.
@@ -212,6 +216,14 @@ if(EXISTS "${CASE_DIR}/with_library")
     message(FATAL_ERROR "${CASE_DIR}: with_library needs -DLIBRARY_DIR=...")
   endif()
   file(COPY "${LIBRARY_DIR}/" DESTINATION "${WORK_DIR}/library")
+endif()
+
+# The library the environment names: the case's, or none.
+if(EXISTS "${CASE_DIR}/ldrawdir")
+  file(STRINGS "${CASE_DIR}/ldrawdir" ldrawdir LIMIT_COUNT 1)
+  set(ENV{LDRAWDIR} "${ldrawdir}")
+else()
+  unset(ENV{LDRAWDIR})
 endif()
 
 # Standard input and output live beside the work folder, not in it.

@@ -247,7 +247,8 @@ std::string Help() {
   return help;
 }
 
-CommandLine ReadCommandLine(int argc, const char* const* argv) {
+CommandLine ReadCommandLine(int argc, const char* const* argv,
+                            const char* environment_library) {
   CommandLine command;
   command.given.assign(std::size(kOptions), nullptr);
   int i = 1;
@@ -275,6 +276,10 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
     command.given[static_cast<std::size_t>(row - kOptions)] = argv[i];
   }
   for (; i < argc; ++i) command.paths.push_back(argv[i]);
+  if (command.settings.library == nullptr && environment_library != nullptr) {
+    command.settings.library = environment_library;
+    command.settings.library_from_environment = true;
+  }
   if (command.settings.inline_files && command.settings.library == nullptr)
     command.error = "--inline needs --library\n";
   else if (command.settings.picture_path != nullptr &&

@@ -68,7 +68,12 @@ std::span<const OptionRow> Options();
 /// Before "--", every argument that begins with '-' (other than a lone "-")
 /// is an option, before, among or after the paths; every argument after
 /// "--" is a path. The number of paths is not checked here.
-CommandLine ReadCommandLine(int argc, const char* const* argv);
+/// `environment_library`, when not null, is the library the environment
+/// names (LDRAWDIR, a folder): the library where no --library is given, as
+/// if given (settings.library_from_environment then says so), but not in
+/// the picture's caption, which shows the options given.
+CommandLine ReadCommandLine(int argc, const char* const* argv,
+                            const char* environment_library = nullptr);
 
 /// The options given that change what a run writes (their rows'
 /// `in_caption`), as a command line would give them, for the picture's

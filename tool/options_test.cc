@@ -402,4 +402,46 @@ TEST_P(OptionsInEffectTest, ListsTheOptionsThatChangeTheRun) {
 VANTREL_CASE_TABLE(OptionsInEffectTest, OptionsInEffectCase,
                    kOptionsInEffectCases);
 
+struct EnvironmentLibraryCase {
+  const char* name;
+  std::vector<const char*> args;  // after the program name
+  const char* environment;        // the library LDRAWDIR names, or null
+  const char* library;            // the library taken, or null
+  bool from_environment = false;
+  std::string error = {};
+  std::string caption = {};
+};
+
+const EnvironmentLibraryCase kEnvironmentLibraryCases[] = {
+    {"taken_without_the_option", {"s", "l", "t"}, "e", "e", true},
+    {"the_option_wins", {"s", "l", "t", "-L", "d"}, "e", "d", false, "",
+     "--library d"},
+    // It is a library like one given: --inline may follow through it; the
+    // caption shows only the options given.
+    {"inline_through_it", {"--inline", "s", "l", "t"}, "e", "e", true, "",
+     "--inline"},
+    {"inline_without_either", {"--inline", "s", "l", "t"}, nullptr, nullptr,
+     false, "--inline needs --library\n"},
+};
+
+class EnvironmentLibraryTest
+    : public testing::TestWithParam<EnvironmentLibraryCase> {};
+
+VANTREL_CASE_TABLE(EnvironmentLibraryTest, EnvironmentLibraryCase,
+                   kEnvironmentLibraryCases);
+
+TEST_P(EnvironmentLibraryTest, TakenWhereNoLibraryIsGiven) {
+  const EnvironmentLibraryCase& c = GetParam();
+  std::vector<const char*> argv = {"vantrel"};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  const CommandLine command = ReadCommandLine(
+      static_cast<int>(argv.size()), argv.data(), c.environment);
+  EXPECT_EQ(command.error, c.error);
+  if (!c.error.empty()) return;
+  ASSERT_NE(command.settings.library, nullptr);
+  EXPECT_STREQ(command.settings.library, c.library);
+  EXPECT_EQ(command.settings.library_from_environment, c.from_environment);
+  EXPECT_EQ(OptionsInEffect(command), c.caption);
+}
+
 }  // namespace

@@ -10,7 +10,8 @@
 enum ExitCode : int {
   kExitSuccess = 0,
   kExitUsage = 1,  // a command line that doesn't read: the wrong number of
-                   // paths, an unknown option, an option without its value
+                   // paths, an unknown option, an option without its value;
+                   // a library that is not an LDraw library
   kExitFile = 2,   // a file can't be opened, created, read or written; a
                    // sub-file can't be found or refers to itself
   kExitLimit = 3,  // too many triangles or lines

@@ -20,6 +20,7 @@ struct RunSettings {
   const char* removed_path = nullptr;  // null: not written
   const char* picture_path = nullptr;  // null: not drawn
   const char* library = nullptr;       // null: sub-files not followed
+  bool library_from_environment = false;  // `library` is LDRAWDIR's
   bool inline_files = false;           // the line file's sub-files followed
   ReaderSettings reading;
   PassSettings pass;

@@ -17,6 +17,7 @@
 #include "ldraw/writer.h"
 #include "platform/console.h"
 #include "picture/picture.h"
+#include "platform/environment.h"
 #include "platform/path_kind.h"
 #include "platform/text_file.h"
 #include "tool/options.h"
@@ -300,6 +301,18 @@ void DrawRun(const RunSettings& settings, const LinePass& pass,
   out.Write(svg);
 }
 
+// The library's folder when it holds no parts or p folder: a file, a
+// missing folder or the library's parts folder given by mistake, which
+// would find no sub-file, refused before anything is read.
+PhaseResult RefuseNonLibrary(const RunSettings& settings) {
+  if (settings.library == nullptr || IsLibrary(settings.library))
+    return std::nullopt;
+  RunError error = FileError(
+      "Not an LDraw library (no parts or p folder in it)", settings.library);
+  error.code = kExitUsage;
+  return error;
+}
+
 // The run from its settings to its committed outputs. What stood at the
 // outputs' paths stays as it was until the end: on an error, the outputs
 // made so far are discarded as the run returns, before the message and the
@@ -307,6 +320,11 @@ void DrawRun(const RunSettings& settings, const LinePass& pass,
 PhaseResult Run(const CommandLine& command, Console& console) {
   RunSettings settings;
   if (PhaseResult error = ReadSettings(command, settings)) return error;
+  if (settings.library_from_environment)
+    console.Print(std::string("Library: ")
+                      .append(settings.library)
+                      .append(" (LDRAWDIR)\n"));
+  if (PhaseResult error = RefuseNonLibrary(settings)) return error;
   RunOutputs outputs;
   AddOutputs(settings, outputs);
   if (PhaseResult error = outputs.RefuseEmptyPaths()) return error;
@@ -343,7 +361,13 @@ PhaseResult Run(const CommandLine& command, Console& console) {
 }  // namespace
 
 int RunTool(int argc, char** argv, Console& console) {
-  const CommandLine command = ReadCommandLine(argc, argv);
+  // LDRAWDIR names the library where --library doesn't, when it names a
+  // folder: unset, empty or naming none, it is as if it were not there.
+  const std::string ldrawdir = EnvironmentVariable("LDRAWDIR");
+  const bool ldrawdir_is_folder =
+      !ldrawdir.empty() && KindOfPath(ldrawdir.c_str()) == PathKind::kFolder;
+  const CommandLine command = ReadCommandLine(
+      argc, argv, ldrawdir_is_folder ? ldrawdir.c_str() : nullptr);
   if (command.error.empty() && (command.help || command.version)) {
     console.Print(command.help ? Help() : "vantrel " VANTREL_VERSION "\n");
     return kExitSuccess;

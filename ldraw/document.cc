@@ -1,0 +1,98 @@
+#include "ldraw/document.h"
+
+#include <cstddef>
+
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The next word of `text`, taken off it.
+std::string_view NextWord(std::string_view& text) {
+  text = Trimmed(text);
+  std::size_t end = 0;
+  while (end < text.size() && !IsSpace(text[end])) ++end;
+  const std::string_view word = text.substr(0, end);
+  text.remove_prefix(end);
+  return word;
+}
+
+// Names that differ only in the case of ASCII letters, or in '\' for '/',
+// name one block, as they name one file.
+std::string NameKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == '\\') c = '/';
+  }
+  return key;
+}
+
+enum class Meta { kNone, kFile, kNoFile };
+
+// Whether the record is "0 FILE <name>" (setting `name`, the rest of the
+// record without the white space around it) or "0 NOFILE". A "0 FILE"
+// without a name starts no block.
+Meta ScanMeta(std::string_view fields, std::string_view& name) {
+  if (NextWord(fields) != "0") return Meta::kNone;
+  const std::string_view word = NextWord(fields);
+  if (word == "NOFILE" && Trimmed(fields).empty()) return Meta::kNoFile;
+  if (word != "FILE") return Meta::kNone;
+  name = Trimmed(fields);
+  return name.empty() ? Meta::kNone : Meta::kFile;
+}
+
+}  // namespace
+
+bool Document::Take(const RecordReader& records) {
+  if (state_ == State::kNotDocument) return false;
+  std::string_view name;
+  const Meta meta = ScanMeta(records.fields(), name);
+  if (state_ == State::kStart) {
+    if (Trimmed(records.fields()).empty()) return false;
+    if (meta != Meta::kFile) {
+      state_ = State::kNotDocument;
+      return false;
+    }
+    blocks_.push_back({std::string(name), NameKey(name), 1, {}});
+    state_ = State::kFirstBlock;
+    return false;
+  }
+  if (meta == Meta::kFile) {
+    blocks_.push_back(
+        {std::string(name), NameKey(name), records.line_number(), {}});
+    state_ = State::kInBlock;
+  } else if (meta == Meta::kNoFile) {
+    state_ = State::kNoBlock;
+  }
+  switch (state_) {
+    case State::kFirstBlock:
+      return false;
+    case State::kInBlock:
+      blocks_.back().text.append(records.line());
+      return true;
+    default:
+      return true;  // after a 0 NOFILE: in no block
+  }
+}
+
+int Document::Find(std::string_view name) const {
+  const std::string key = NameKey(name);
+  for (std::size_t b = 0; b < blocks_.size(); ++b)
+    if (blocks_[b].key == key) return static_cast<int>(b);
+  return -1;
+}
+
+void Document::Text(int block, std::string& bytes) const {
+  const Block& b = blocks_[static_cast<std::size_t>(block)];
+  bytes.assign(static_cast<std::size_t>(b.first_line - 1), '\n');
+  bytes.append(b.text);
+}
