@@ -65,8 +65,8 @@ ReadResult ReadUnfollowed(TextReader& in, SurfaceSet& surfaces) {
 }
 
 // The file's lines as the tool sees them: each ends after its LF, the last
-// one possibly without. In CR LF mode the file ends at the first 0x1A and a
-// CR right before an LF is part of the line end, which is kept as LF.
+// one possibly without. A CR right before an LF is part of the line end,
+// which is kept as LF; in CR LF mode the file ends at the first 0x1A.
 std::vector<std::string> SplitLines(std::string_view text, LineEnds mode) {
   if (mode == LineEnds::kCrLf) {
     const std::size_t mark = text.find('\x1a');
@@ -78,8 +78,7 @@ std::vector<std::string> SplitLines(std::string_view text, LineEnds mode) {
     const std::size_t length = lf == std::string_view::npos ? text.size() : lf + 1;
     std::string line(text.substr(0, length));
     text.remove_prefix(length);
-    if (mode == LineEnds::kCrLf && line.size() >= 2 &&
-        line.compare(line.size() - 2, 2, "\r\n") == 0) {
+    if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) {
       line.erase(line.size() - 2, 1);
     }
     lines.push_back(std::move(line));
