@@ -160,7 +160,12 @@ LineResult ReadOneLine(const std::string& line, bool first) {
   result.removed = !removed.empty();
   Check(result.removed != (result.segments.size() == 1),
         "a line is either a segment or copied, never both or neither");
-  if (result.removed) Check(removed == line, "a copied line is copied whole");
+  // A line that ends in CR LF here ended in CR CR LF in the file: read on
+  // its own, its last CR is part of the line end once more.
+  std::string copied = line;
+  if (copied.size() >= 2 && copied.compare(copied.size() - 2, 2, "\r\n") == 0)
+    copied.erase(copied.size() - 2, 1);
+  if (result.removed) Check(removed == copied, "a copied line is copied whole");
 
   // The type field, without the byte-order mark a first line may start with.
   std::string_view fields(line.c_str());  // up to the first NUL
