@@ -2,12 +2,9 @@
 
 #include <cstddef>
 
-namespace {
+#include "ldraw/words.h"
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
+namespace {
 
 // The words of a statement, one after the other.
 class Words {
@@ -15,15 +12,7 @@ class Words {
   explicit Words(std::string_view text) : text_(text) {}
 
   // The next word, or an empty one at the end.
-  std::string_view Next() {
-    std::size_t i = 0;
-    while (i < text_.size() && IsSpace(text_[i])) ++i;
-    std::size_t end = i;
-    while (end < text_.size() && !IsSpace(text_[end])) ++end;
-    const std::string_view word = text_.substr(i, end - i);
-    text_.remove_prefix(end);
-    return word;
-  }
+  std::string_view Next() { return NextWord(text_); }
 
  private:
   std::string_view text_;

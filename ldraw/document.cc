@@ -2,39 +2,10 @@
 
 #include <cstddef>
 
+#include "ldraw/subfile_tree.h"
+#include "ldraw/words.h"
+
 namespace {
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// The next word of `text`, taken off it.
-std::string_view NextWord(std::string_view& text) {
-  text = Trimmed(text);
-  std::size_t end = 0;
-  while (end < text.size() && !IsSpace(text[end])) ++end;
-  const std::string_view word = text.substr(0, end);
-  text.remove_prefix(end);
-  return word;
-}
-
-// Names that differ only in the case of ASCII letters, or in '\' for '/',
-// name one block, as they name one file.
-std::string NameKey(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c == '\\') c = '/';
-  }
-  return key;
-}
 
 enum class Meta { kNone, kFile, kNoFile };
 
@@ -44,9 +15,9 @@ enum class Meta { kNone, kFile, kNoFile };
 Meta ScanMeta(std::string_view fields, std::string_view& name) {
   if (NextWord(fields) != "0") return Meta::kNone;
   const std::string_view word = NextWord(fields);
-  if (word == "NOFILE" && Trimmed(fields).empty()) return Meta::kNoFile;
+  if (word == "NOFILE" && TrimmedWords(fields).empty()) return Meta::kNoFile;
   if (word != "FILE") return Meta::kNone;
-  name = Trimmed(fields);
+  name = TrimmedWords(fields);
   return name.empty() ? Meta::kNone : Meta::kFile;
 }
 
@@ -57,18 +28,18 @@ bool Document::Take(const RecordReader& records) {
   std::string_view name;
   const Meta meta = ScanMeta(records.fields(), name);
   if (state_ == State::kStart) {
-    if (Trimmed(records.fields()).empty()) return false;
+    if (TrimmedWords(records.fields()).empty()) return false;
     if (meta != Meta::kFile) {
       state_ = State::kNotDocument;
       return false;
     }
-    blocks_.push_back({std::string(name), NameKey(name), 1, {}});
+    blocks_.push_back({std::string(name), SubfileNameKey(name), 1, {}});
     state_ = State::kFirstBlock;
     return false;
   }
   if (meta == Meta::kFile) {
     blocks_.push_back(
-        {std::string(name), NameKey(name), records.line_number(), {}});
+        {std::string(name), SubfileNameKey(name), records.line_number(), {}});
     state_ = State::kInBlock;
   } else if (meta == Meta::kNoFile) {
     state_ = State::kNoBlock;
@@ -85,7 +56,7 @@ bool Document::Take(const RecordReader& records) {
 }
 
 int Document::Find(std::string_view name) const {
-  const std::string key = NameKey(name);
+  const std::string key = SubfileNameKey(name);
   for (std::size_t b = 0; b < blocks_.size(); ++b)
     if (blocks_[b].key == key) return static_cast<int>(b);
   return -1;

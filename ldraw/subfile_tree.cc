@@ -4,11 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
-namespace {
-
-// Names that differ only in the case of ASCII letters, or in '\' for '/',
-// name one file.
-std::string NameKey(std::string_view name) {
+std::string SubfileNameKey(std::string_view name) {
   std::string key(name);
   for (char& c : key) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -16,6 +12,8 @@ std::string NameKey(std::string_view name) {
   }
   return key;
 }
+
+namespace {
 
 std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b,
                             std::uint64_t cap) {
@@ -35,7 +33,7 @@ LoadResult SubfileTree::Load(TextReader& top, std::string_view top_path,
                              Yield cap) {
   files_.clear();
   std::unordered_map<std::string, int> by_path;  // path -> index
-  std::unordered_map<std::string, int> by_name;  // NameKey -> index
+  std::unordered_map<std::string, int> by_name;  // SubfileNameKey -> index
 
   // A file being read: its references' names, and the next one to follow.
   struct Frame {
@@ -88,7 +86,7 @@ LoadResult SubfileTree::Load(TextReader& top, std::string_view top_path,
     const std::size_t ref = frame.next++;
     const std::string& name = frame.names[ref].name;
     int target;
-    const std::string key = NameKey(name);
+    const std::string key = SubfileNameKey(name);
     if (const auto known = by_name.find(key); known != by_name.end()) {
       target = known->second;
     } else {

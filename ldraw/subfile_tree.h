@@ -12,6 +12,10 @@
 
 class Document;
 
+/// The key a sub-file's name is known by: names that differ only in the
+/// case of ASCII letters, or in '\' for '/', name one file.
+std::string SubfileNameKey(std::string_view name);
+
 /// Where sub-files come from: an LDraw library's folders on disk for the
 /// tool (ldraw/library_folders.h), memory for tests.
 class SubfileSource {
