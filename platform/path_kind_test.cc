@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -10,6 +9,7 @@
 #include <system_error>
 
 #include "testing/case_table.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -47,30 +47,16 @@ const PathKindCase kPathKindCases[] = {
 class PathKindTest : public testing::TestWithParam<PathKindCase> {
  protected:
   void SetUp() override {
-    const auto tick =
-        std::chrono::steady_clock::now().time_since_epoch().count();
-    folder_ = fs::temp_directory_path() /
-              ("vantrel_path_kind_" + std::to_string(tick));
-    fs::create_directories(folder_ / "sub");
-    fs::create_directory(folder_ / fs::path(u8"Gr\u00fcn"));
-    for (const char* name : {"x", "sub/x"})
-      std::ofstream(folder_ / name) << name << "\n";
-    old_working_folder_ = fs::current_path();
-    fs::current_path(folder_);
+    fs::create_directories("sub");
+    fs::create_directory(fs::path(u8"Gr\u00fcn"));
+    for (const char* name : {"x", "sub/x"}) std::ofstream(name) << name << "\n";
 
     std::error_code ec;
     fs::create_directory_symlink("sub", "subsoft", ec);
     links_made_ = !ec;
   }
 
-  void TearDown() override {
-    fs::current_path(old_working_folder_);
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-
-  fs::path folder_;
-  fs::path old_working_folder_;
+  ScratchFolder folder_{"vantrel_path_kind"};
   bool links_made_ = false;
 };
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -10,6 +9,7 @@
 #include <system_error>
 
 #include "testing/case_table.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -57,15 +57,9 @@ const SameFileCase kSameFileCases[] = {
 class SameFileTest : public testing::TestWithParam<SameFileCase> {
  protected:
   void SetUp() override {
-    const auto tick =
-        std::chrono::steady_clock::now().time_since_epoch().count();
-    folder_ = fs::temp_directory_path() /
-              ("vantrel_same_file_" + std::to_string(tick));
-    fs::create_directories(folder_ / "sub");
+    fs::create_directories("sub");
     for (const char* name : {"x", "y", "sub/x"})
-      std::ofstream(folder_ / name) << name << "\n";
-    old_working_folder_ = fs::current_path();
-    fs::current_path(folder_);
+      std::ofstream(name) << name << "\n";
 
     std::error_code ec;
     fs::create_hard_link("x", "hard", ec);
@@ -78,14 +72,7 @@ class SameFileTest : public testing::TestWithParam<SameFileCase> {
     links_made_ = links_made_ && !ec;
   }
 
-  void TearDown() override {
-    fs::current_path(old_working_folder_);
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-
-  fs::path folder_;
-  fs::path old_working_folder_;
+  ScratchFolder folder_{"vantrel_same_file"};
   bool links_made_ = false;
 };
 
@@ -95,7 +82,7 @@ TEST_P(SameFileTest, TellsWhetherPathsNameOneFile) {
   EXPECT_EQ(SameFile(c.a, c.b), c.same);
   EXPECT_EQ(SameFile(c.b, c.a), c.same);
   // Absolute and relative spellings of one path agree.
-  const std::string absolute = Utf8(folder_ / c.a);
+  const std::string absolute = Utf8(folder_.path() / c.a);
   EXPECT_EQ(SameFile(absolute.c_str(), c.b), c.same);
   // Asking creates nothing.
   EXPECT_FALSE(fs::exists("new"));
